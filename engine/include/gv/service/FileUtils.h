@@ -1,0 +1,41 @@
+// Finding files: the resource root, search paths (appended after the defaults, tried in
+// order), full-path resolution, and the writable folder where the store and captures live.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gv {
+
+class FileUtils {
+ public:
+  // The folder packaged assets are read from; the default search path is the root itself.
+  void setResourceRoot(std::string root);
+  const std::string& getResourceRoot() const { return root_; }
+  void addSearchPath(const std::string& path);
+  const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+  // Absolute paths are returned as they are when the file exists. Otherwise the first
+  // search path that holds the file wins. Empty when nothing matches.
+  std::string fullPathForFilename(const std::string& file) const;
+  bool isFileExist(const std::string& file) const { return !fullPathForFilename(file).empty(); }
+  std::optional<std::string> readText(const std::string& file) const;
+
+  // Ends with '/'. Created when set.
+  const std::string& getWritablePath() const { return writable_; }
+  void setWritablePath(std::string path);
+
+  // Writes through a temporary file and a rename, so a crash leaves the old or the new
+  // content under `fullPath`, never a torn file.
+  static bool writeFileAtomically(const std::string& fullPath, const std::string& content);
+
+ private:
+  std::string root_;
+  std::vector<std::string> searchPaths_{""};
+  std::string writable_;
+  mutable std::unordered_map<std::string, std::string> found_;
+};
+
+}  // namespace gv

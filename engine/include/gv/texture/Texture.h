@@ -1,0 +1,45 @@
+// A decoded picture: its size and RGBA pixels, shared by reference counting. The texture
+// cache holds one reference; every sprite showing it holds another, so emptying the cache
+// never pulls a picture from under a sprite that still draws it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gv/base/Geometry.h"
+#include "gv/base/Ref.h"
+
+struct SDL_Surface;
+
+namespace gv {
+
+class Texture : public Ref {
+ public:
+  // Decodes the image file at `fullPath`; null (with one log line) when it cannot.
+  static Texture* createFromFile(const std::string& fullPath);
+  // Takes ownership of an RGBA32 surface.
+  static Texture* createFromSurface(SDL_Surface* rgbaSurface, std::string key);
+
+  int getPixelsWide() const { return width_; }
+  int getPixelsHigh() const { return height_; }
+  Size getContentSize() const { return {float(width_), float(height_)}; }
+  const std::string& getKey() const { return key_; }
+  // RGBA32 pixels, row-major from the top-left corner.
+  SDL_Surface* getSurface() const { return surface_; }
+  Color4B pixelAt(int x, int y) const;
+  // Unique for the life of the process; renderers key their GPU copies by it.
+  uint64_t getSerial() const { return serial_; }
+
+  ~Texture() override;
+
+ private:
+  Texture(SDL_Surface* surface, std::string key);
+
+  SDL_Surface* surface_ = nullptr;
+  std::string key_;
+  int width_ = 0;
+  int height_ = 0;
+  uint64_t serial_ = 0;
+};
+
+}  // namespace gv

@@ -1,0 +1,205 @@
+#include "gv/stage/Stage.h"
+
+#include <algorithm>
+
+#include "gv/action/ActionManager.h"
+#include "gv/base/AutoreleasePool.h"
+#include "gv/event/EventDispatcher.h"
+#include "gv/host/Trace.h"
+#include "gv/render/DrawList.h"
+#include "gv/service/AudioEngine.h"
+#include "gv/service/FileUtils.h"
+#include "gv/service/KeyValueStore.h"
+#include "gv/service/Log.h"
+#include "gv/stage/Scheduler.h"
+#include "gv/stage/View.h"
+#include "gv/texture/TextureCache.h"
+
+namespace gv {
+
+namespace {
+Stage* current = nullptr;
+
+// Pauses every node of a leaving scene so it holds its last pose.
+void pauseTree(Node* node) {
+  node->pause();
+  for (Node* child : node->getChildren()) pauseTree(child);
+}
+}  // namespace
+
+Stage::Stage()
+    : actions_(std::make_unique<ActionManager>()),
+      scheduler_(std::make_unique<Scheduler>()),
+      events_(std::make_unique<EventDispatcher>()),
+      textures_(std::make_unique<TextureCache>()),
+      files_(std::make_unique<FileUtils>()),
+      store_(std::make_unique<KeyValueStore>()),
+      audio_(std::make_unique<AudioEngine>()),
+      trace_(std::make_unique<Trace>()) {
+  trace_->setClock([this] { return time_; });
+}
+
+Stage::~Stage() {
+  // Tear the world down while the services still exist: nodes call back into them.
+  auto tearDown = [](RefPtr<Scene>& scene) {
+    if (!scene) return;
+    if (scene->isRunning()) scene->onExit();
+    scene->cleanup();
+    scene.reset();
+  };
+  tearDown(pending_);
+  tearDown(leaving_);
+  tearDown(running_);
+  events_->removeAllListeners();
+  actions_->removeAll();
+  scheduler_->removeAll();
+  AutoreleasePool::current().drain();
+  textures_->removeAllTextures();
+}
+
+Stage& Stage::create() {
+  destroy();
+  current = new Stage();
+  return *current;
+}
+
+void Stage::destroy() {
+  if (current == nullptr) return;
+  Stage* stage = current;
+  delete stage;
+  current = nullptr;
+}
+
+bool Stage::exists() { return current != nullptr; }
+
+Stage& Stage::get() {
+  if (current == nullptr) current = new Stage();
+  return *current;
+}
+
+void Stage::setView(std::unique_ptr<View> view) { view_ = std::move(view); }
+
+Size Stage::getVisibleSize() const {
+  return view_ ? view_->getDesignResolution() : Size{640, 960};
+}
+
+void Stage::runWithScene(Scene* scene) {
+  if (scene == nullptr) return;
+  pending_ = scene;
+  pendingFade_ = 0;
+  pendingIsFirst_ = running_ == nullptr;
+}
+
+void Stage::replaceScene(Scene* scene, double fadeSeconds) {
+  if (scene == nullptr) return;
+  pending_ = scene;
+  pendingFade_ = fadeSeconds;
+  pendingIsFirst_ = false;
+}
+
+bool Stage::isInTransition() const { return leaving_ != nullptr; }
+
+float Stage::getTransitionProgress() const {
+  if (!leaving_ || fadeDuration_ <= 0) return -1;
+  return float(std::min(1.0, fadeElapsed_ / fadeDuration_));
+}
+
+const Scene* Stage::getLeavingScene() const { return leaving_.get(); }
+
+void Stage::tracedSceneChange(Scene* scene) { trace_->record("scene", scene->describe()); }
+
+void Stage::startPendingScene() {
+  if (!pending_ || leaving_) return;
+  RefPtr<Scene> next = std::move(pending_);
+  pending_.reset();
+  tracedSceneChange(next);
+  if (!running_ || pendingFade_ <= 0) {
+    // No fade: the old scene leaves at once.
+    if (running_) {
+      running_->onExit();
+      running_->cleanup();
+    }
+    running_ = next;
+    running_->onEnter();
+    running_->onFadeInDone();
+    return;
+  }
+  leaving_ = running_;
+  running_ = next;
+  fadeDuration_ = pendingFade_;
+  fadeElapsed_ = 0;
+  pauseTree(leaving_);
+  events_->setEnabled(false);
+  running_->onEnter();
+}
+
+void Stage::finishTransition() {
+  RefPtr<Scene> old = std::move(leaving_);
+  leaving_.reset();
+  events_->setEnabled(true);
+  running_->onFadeInDone();
+  old->onExit();
+  old->cleanup();
+}
+
+void Stage::tick(double dt) {
+  time_ += dt;
+  ++frames_;
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard<std::mutex> lock(tasksMutex_);
+    tasks.swap(mainThreadTasks_);
+  }
+  for (auto& task : tasks) task();
+  startPendingScene();
+  scheduler_->update(dt);
+  actions_->update(dt);
+  if (leaving_) {
+    fadeElapsed_ += dt;
+    if (fadeElapsed_ >= fadeDuration_ - 1e-3) finishTransition();
+  }
+  AutoreleasePool::current().drain();
+}
+
+void Stage::end(int code) {
+  if (ended_) return;
+  store_->flush();
+  ended_ = true;
+  exitCode_ = code;
+  loopRunning_ = false;
+  trace_->record("exit", "", std::to_string(code));
+}
+
+void Stage::openUrl(const std::string& url) {
+  trace_->record("url", url);
+  if (urlHandler_) urlHandler_(url);
+}
+
+void Stage::runOnMainThread(std::function<void()> task) {
+  std::lock_guard<std::mutex> lock(tasksMutex_);
+  mainThreadTasks_.push_back(std::move(task));
+}
+
+void Stage::assignVisitOrders() {
+  uint32_t counter = 0;
+  if (leaving_) leaving_->assignVisitOrder(counter);
+  if (running_) running_->assignVisitOrder(counter);
+}
+
+void Stage::buildDrawList(DrawList& list) {
+  list.clear();
+  const Size size = getVisibleSize();
+  const float progress = getTransitionProgress();
+  if (progress < 0) {
+    if (running_) running_->visit(list, AffineTransform::identity());
+    return;
+  }
+  // Through black: the old scene darkens over the first half, the new one lightens.
+  Scene* shown = progress < 0.5f ? leaving_.get() : running_.get();
+  const float darkness = progress < 0.5f ? progress * 2 : (1 - progress) * 2;
+  if (shown) shown->visit(list, AffineTransform::identity());
+  list.addColorRect({0, 0, size.width, size.height}, {0, 0, 0, uint8_t(darkness * 255 + 0.5f)},
+                    1e9f);
+}
+
+}  // namespace gv

@@ -1,0 +1,38 @@
+#include "gv/texture/TextureCache.h"
+
+#include "gv/service/FileUtils.h"
+#include "gv/service/Log.h"
+#include "gv/stage/Stage.h"
+
+namespace gv {
+
+Texture* TextureCache::addImage(const std::string& file) {
+  const std::string path = Stage::get().files().fullPathForFilename(file);
+  if (path.empty()) {
+    log("texture", "image file not found: %s", file.c_str());
+    return nullptr;
+  }
+  if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+  Texture* texture = Texture::createFromFile(path);
+  if (texture != nullptr) textures_.emplace(path, texture);
+  return texture;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& file) const {
+  const std::string path = Stage::get().files().fullPathForFilename(file);
+  auto it = textures_.find(path.empty() ? file : path);
+  return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+void TextureCache::removeUnusedTextures() {
+  std::erase_if(textures_, [](const auto& entry) { return entry.second->getReferenceCount() == 1; });
+}
+
+void TextureCache::removeTextureForKey(const std::string& file) {
+  const std::string path = Stage::get().files().fullPathForFilename(file);
+  textures_.erase(path.empty() ? file : path);
+}
+
+}  // namespace gv
