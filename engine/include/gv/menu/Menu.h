@@ -1,0 +1,31 @@
+// Holds menu items and turns touches into presses: a touch that begins on an enabled item
+// presses it, and releasing it on that item runs the item's call-back. A disabled or
+// hidden menu ignores touches.
+#pragma once
+
+#include <initializer_list>
+
+#include "gv/base/RefPtr.h"
+#include "gv/event/EventListener.h"
+#include "gv/node/Node.h"
+
+namespace gv {
+
+class MenuItemImage;
+
+class Menu : public Node {
+ public:
+  static Menu* create(std::initializer_list<MenuItemImage*> items);
+  bool setUp() override;
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  bool isEnabled() const { return enabled_; }
+  void onEnter() override;
+
+ private:
+  MenuItemImage* itemAt(Vec2 worldPoint) const;
+  RefPtr<TouchListener> listener_;
+  MenuItemImage* selected_ = nullptr;
+  bool enabled_ = true;
+};
+
+}  // namespace gv

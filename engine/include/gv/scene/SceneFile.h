@@ -1,0 +1,25 @@
+// Reads our scene files (".csb" names, JSON text; see docs/scene-format.md): a node tree
+// and, separately, the file's timeline. Parsed files are cached by full path; every call
+// returns a fresh tree or timeline. Errors (missing file, malformed text, unknown node kind)
+// give one log line naming the file and the place, and a null result; a track naming a
+// node that is not there is skipped with a log line.
+#pragma once
+
+#include <string>
+
+namespace gv {
+
+class Node;
+class Timeline;
+
+class SceneFile {
+ public:
+  static Node* loadNode(const std::string& file);
+  static Timeline* loadTimeline(const std::string& file);
+  // Parses text directly (fuzzers, tests); `file` names it in messages.
+  static Node* loadNodeFromText(const std::string& text, const std::string& file);
+  static Timeline* loadTimelineFromText(const std::string& text, const std::string& file);
+  static void clearCache();
+};
+
+}  // namespace gv

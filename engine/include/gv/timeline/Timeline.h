@@ -1,0 +1,108 @@
+// A scene file's timeline: keyframe tracks addressed by name path relative to the node
+// it runs on, and named animations as frame ranges. Frames advance at the timeline's frame
+// rate (30 in the asset pack, one per frame of a 30 fps game).
+//
+// A timeline runs with its node but is not one of its actions: stopAllActions leaves it
+// playing. It stops when its node is cleaned up or removed, or when another timeline is run
+// on the node; the node holds it, so it dies with its node. A timeline whose node is gone
+// ignores every call.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gv/base/Geometry.h"
+#include "gv/base/Ref.h"
+
+namespace gv {
+
+class Node;
+
+struct AnimationInfo {
+  std::string name;
+  int startIndex = 0;
+  int endIndex = 0;
+};
+
+// One property's keyframes on one node (the path is relative to the timeline's node;
+// empty means that node itself).
+struct TimelineTrack {
+  enum class Property { Position, Scale, Rotation, Opacity, Visible, Texture };
+  struct Key {
+    int frame = 0;
+    Vec2 value;         // position, scale (x, y), rotation (x), opacity (x), visible (x != 0)
+    std::string text;   // texture file
+    bool step = false;  // hold this value until the next key instead of interpolating
+  };
+  std::string path;
+  Property property = Property::Position;
+  std::vector<Key> keys;  // sorted by frame
+};
+
+class Timeline : public Ref {
+ public:
+  static Timeline* create(std::string sourceFile, double frameRate, int duration,
+                          std::vector<AnimationInfo> animations, std::vector<TimelineTrack> tracks);
+  // A fresh, unbound copy sharing nothing mutable (loaders hand out clones of a cached one).
+  Timeline* clone() const;
+
+  // Binds to `node`, replacing any timeline that runs on it, and shows frame 0 paused.
+  void runOn(Node* node);
+  Node* getTarget() const { return target_; }
+
+  // Plays the named animation from its first frame. An unknown name logs one line naming
+  // the file and the animation and changes nothing; returns false then.
+  bool play(const std::string& animation, bool loop);
+  void gotoFrameAndPause(int frame);
+  // Plays from `startFrame` to the last frame of the timeline.
+  void gotoFrameAndPlay(int startFrame, bool loop);
+  void gotoFrameAndPlay(int startFrame, int endFrame, bool loop);
+  // Plays the range startFrame..endFrame beginning at `currentFrame` (inside the range).
+  void gotoFrameAndPlay(int startFrame, int endFrame, int currentFrame, bool loop);
+  void pause();
+  void resume();
+  bool isPlaying() const { return playing_; }
+
+  int getCurrentFrame() const { return currentFrame_; }
+  int getStartFrame() const { return startFrame_; }
+  int getEndFrame() const { return endFrame_; }
+  // The last frame index of the whole timeline.
+  int getDuration() const { return duration_; }
+  double getFrameRate() const { return frameRate_; }
+  bool isAnimationInfoExists(const std::string& name) const;
+  // Null for an unknown name.
+  const AnimationInfo* getAnimationInfo(const std::string& name) const;
+  const std::vector<AnimationInfo>& getAnimations() const { return animations_; }
+  const std::string& getSourceFile() const { return sourceFile_; }
+
+  // Called when a non-looping play reaches its end frame (after that frame is shown).
+  void setLastFrameCallback(std::function<void()> callback) { lastFrameCallback_ = std::move(callback); }
+
+  // Internals for the node binding; not for game code.
+  void step(double dt);
+  void unbind() { target_ = nullptr; }
+
+ private:
+  Timeline() = default;
+  void applyFrame(int frame);
+
+  std::string sourceFile_;
+  double frameRate_ = 30;
+  int duration_ = 0;
+  std::vector<AnimationInfo> animations_;
+  std::vector<TimelineTrack> tracks_;
+  std::vector<Node*> trackNodes_;  // resolved per track at runOn; null when missing
+
+  Node* target_ = nullptr;  // weak: the binding clears it when the node lets go
+  int startFrame_ = 0;
+  int endFrame_ = 0;
+  int currentFrame_ = 0;
+  double frameClock_ = 0;
+  bool playing_ = false;
+  bool loop_ = false;
+  std::function<void()> lastFrameCallback_;
+};
+
+}  // namespace gv

@@ -1,0 +1,104 @@
+#include "HeadlessRun.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "gv/host/HeadlessHost.h"
+#include "gv/host/Script.h"
+#include "gv/host/Trace.h"
+#include "gv/service/Application.h"
+#include "gv/stage/Stage.h"
+
+int HeadlessRun::run(gv::Application& application) {
+  gv::HostOptions hostOptions;
+  hostOptions.window = options_.windowGiven ? options_.window : gv::Size{640, 960};
+  hostOptions.resourceRoot = options_.assetDir;
+  hostOptions.writableFolder = options_.writableDir;
+  hostOptions.seed = options_.seed;
+  hostOptions.echoLog = true;
+  gv::HeadlessHost host(hostOptions);
+
+  std::string scriptText;
+  if (!options_.scriptFile.empty()) {
+    std::ifstream in(options_.scriptFile);
+    if (!in) {
+      std::fprintf(stderr, "gv_player: cannot read script %s\n", options_.scriptFile.c_str());
+      return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    scriptText = text.str();
+  }
+  if (!options_.shotsDir.empty()) std::filesystem::create_directories(options_.shotsDir);
+
+  int code = 0;
+  if (!host.launch(application)) {
+    std::fprintf(stderr, "gv_player: the application did not launch\n");
+    code = 1;
+  } else {
+    host.step(1);  // the first scene enters
+    if (!playScript(host, scriptText)) code = 2;
+    if (code == 0 && options_.until && host.time() < *options_.until) {
+      host.advance(*options_.until - host.time());
+    }
+  }
+  gv::Stage& stage = host.stage();
+  if (code == 0 && stage.hasEnded()) code = stage.getExitCode();
+  if (!options_.traceFile.empty() && !host.trace().writeJsonLines(options_.traceFile)) {
+    std::fprintf(stderr, "gv_player: cannot write trace %s\n", options_.traceFile.c_str());
+    if (code == 0) code = 1;
+  }
+  return code;
+}
+
+bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
+  using Kind = gv::ScriptCommand::Kind;
+  std::optional<gv::ScriptError> error;
+  const gv::Script script = gv::Script::parse(text, error);
+  for (const gv::ScriptCommand& command : script.commands()) {
+    if (options_.until && host.time() >= *options_.until - 1e-9) break;
+    if (host.stage().hasEnded()) break;
+    const auto& n = command.numbers;
+    switch (command.kind) {
+      case Kind::Wait: {
+        double seconds = n[0];
+        if (options_.until) seconds = std::min(seconds, *options_.until - host.time());
+        host.advance(seconds);
+        break;
+      }
+      case Kind::Tap: host.tap({float(n[0]), float(n[1])}); break;
+      case Kind::Down: host.touchDown({float(n[0]), float(n[1])}); break;
+      case Kind::Move: host.touchMove({float(n[0]), float(n[1])}); break;
+      case Kind::Up: host.touchUp({float(n[0]), float(n[1])}); break;
+      case Kind::Drag: {
+        const int steps = n.size() > 4 ? int(n[4]) : 10;
+        const gv::Vec2 from{float(n[0]), float(n[1])}, to{float(n[2]), float(n[3])};
+        host.touchDown(from);
+        for (int i = 1; i <= steps; ++i) {
+          host.step(1);
+          host.touchMove(from + (to - from) * (float(i) / float(steps)));
+        }
+        host.touchUp(to);
+        break;
+      }
+      case Kind::Back: host.back(); break;
+      case Kind::Java: host.trace().record("java-in", command.name, command.text); break;
+      case Kind::Shot: shoot(host, command.name); break;
+    }
+  }
+  if (error) {
+    const std::string where = options_.scriptFile + ": " + error->message;
+    std::fprintf(stderr, "gv_player: %s\n", where.c_str());
+    host.trace().record("script-error", options_.scriptFile, error->message);
+    return false;
+  }
+  return true;
+}
+
+void HeadlessRun::shoot(gv::HeadlessHost& host, const std::string& name) {
+  host.trace().record("shot", name);
+}

@@ -1,0 +1,29 @@
+// Plays a script against the game on the headless host's virtual clock, as fast as the
+// machine allows, and writes the trace (and shots) when it ends, error or not.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "RunOptions.h"
+
+namespace gv {
+class Application;
+class HeadlessHost;
+}  // namespace gv
+
+class HeadlessRun {
+ public:
+  using ShotWriter = std::function<bool(const std::string& path)>;
+
+  explicit HeadlessRun(const RunOptions& options) : options_(options) {}
+  // Returns the process exit code: 0, 2 for a bad script, the stage's code after end().
+  int run(gv::Application& application);
+
+ private:
+  bool playScript(gv::HeadlessHost& host, const std::string& text);
+  void shoot(gv::HeadlessHost& host, const std::string& name);
+
+  const RunOptions& options_;
+};
