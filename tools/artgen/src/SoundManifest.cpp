@@ -1,0 +1,63 @@
+#include "SoundManifest.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace gv::artgen {
+namespace {
+
+std::string parseSound(const ManifestLine& line, SoundSpec& spec) {
+  if (line.fields.size() < 3) {
+    return "expected 'name seconds recipe...', got " + std::to_string(line.fields.size()) +
+           " field(s)";
+  }
+  spec.name = line.fields[0];
+  spec.line = line.number;
+  if (std::string why = ManifestReader::checkName(spec.name, ".mp3"); !why.empty()) return why;
+  if (!ManifestReader::parseDouble(line.fields[1], spec.seconds) ||
+      spec.seconds < SoundManifest::kMinSeconds || spec.seconds > SoundManifest::kMaxSeconds) {
+    return "length '" + line.fields[1] + "' must be seconds from 0.05 to 30";
+  }
+  for (std::size_t i = 2; i < line.fields.size(); ++i) {
+    const std::string& word = line.fields[i];
+    if (word.find(';') != std::string::npos) return "';' is not allowed in a manifest line";
+    spec.recipe.push_back(word);
+  }
+  return {};
+}
+
+}  // namespace
+
+SoundManifest SoundManifest::parse(std::string_view text) {
+  SoundManifest manifest;
+  // No remainder: every recipe word is handed to sox as its own argument.
+  ManifestReader reader(text, static_cast<std::size_t>(-1));
+  ManifestLine line;
+  std::set<std::string> seen;
+  while (reader.next(line)) {
+    SoundSpec spec;
+    std::string why = parseSound(line, spec);
+    if (why.empty() && !seen.insert(spec.name).second) why = "'" + spec.name + "' is listed twice";
+    if (why.empty()) {
+      manifest.sounds.push_back(std::move(spec));
+    } else {
+      manifest.errors.push_back({line.number, why});
+    }
+  }
+  return manifest;
+}
+
+SoundManifest SoundManifest::load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    SoundManifest manifest;
+    manifest.errors.push_back({0, "cannot read " + path.string()});
+    return manifest;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse(text.str());
+}
+
+}  // namespace gv::artgen

@@ -1,0 +1,118 @@
+// gv_artgen: draws the placeholder pictures of *.art manifests and synthesises the sounds of
+// *.sound manifests into the build tree. Run by the asset build; see docs/assets.md.
+//
+//   gv_artgen --out DIR [--font FILE] [--sox PROGRAM] MANIFEST...
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ArtManifest.h"
+#include "PictureRenderer.h"
+#include "SoundManifest.h"
+#include "SoundRenderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gv::artgen;
+
+struct Options {
+  fs::path out;
+  fs::path font;
+  fs::path sox = "/usr/bin/sox";
+  std::vector<fs::path> manifests;
+};
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: gv_artgen --out DIR [--font FILE] [--sox PROGRAM] MANIFEST...\n"
+               "  *.art manifests need --font, *.sound manifests run sox\n");
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--out" && hasValue) {
+      options.out = argv[++i];
+    } else if (arg == "--font" && hasValue) {
+      options.font = argv[++i];
+    } else if (arg == "--sox" && hasValue) {
+      options.sox = argv[++i];
+    } else if (!arg.starts_with("--")) {
+      options.manifests.emplace_back(arg);
+    } else {
+      return false;
+    }
+  }
+  return !options.out.empty() && !options.manifests.empty();
+}
+
+// Every fault of the manifest is listed before giving up, so one edit fixes them all.
+template <typename Manifest>
+bool reportErrors(const fs::path& path, const Manifest& manifest) {
+  for (const ManifestError& error : manifest.errors) {
+    std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), error.line, error.message.c_str());
+  }
+  return manifest.errors.empty();
+}
+
+bool makePictures(const fs::path& path, const Options& options) {
+  ArtManifest manifest = ArtManifest::load(path);
+  if (!reportErrors(path, manifest)) return false;
+  if (options.font.empty()) {
+    std::fprintf(stderr, "%s: pictures need --font\n", path.c_str());
+    return false;
+  }
+  PictureRenderer renderer(options.font);
+  if (!renderer.error().empty()) {
+    std::fprintf(stderr, "gv_artgen: %s\n", renderer.error().c_str());
+    return false;
+  }
+  for (const PictureSpec& spec : manifest.pictures) {
+    SurfacePtr surface = renderer.render(spec);
+    if (!surface || !renderer.save(surface.get(), options.out / spec.name)) {
+      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), spec.line, renderer.error().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool makeSounds(const fs::path& path, const Options& options) {
+  SoundManifest manifest = SoundManifest::load(path);
+  if (!reportErrors(path, manifest)) return false;
+  SoundRenderer renderer(options.sox);
+  for (const SoundSpec& spec : manifest.sounds) {
+    if (!renderer.make(spec, options.out / spec.name)) {
+      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), spec.line, renderer.error().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parseOptions(argc, argv, options)) {
+    usage();
+    return 2;
+  }
+  for (const fs::path& manifest : options.manifests) {
+    bool made = false;
+    if (manifest.extension() == ".art") {
+      made = makePictures(manifest, options);
+    } else if (manifest.extension() == ".sound") {
+      made = makeSounds(manifest, options);
+    } else {
+      std::fprintf(stderr, "%s: not a .art or .sound manifest\n", manifest.c_str());
+    }
+    if (!made) return 1;
+  }
+  return 0;
+}
