@@ -37,6 +37,11 @@ HeadlessHost::HeadlessHost(HostOptions options) {
     if (mkdtemp(pattern.data()) != nullptr) writable_ = pattern;
     ownsWritable_ = true;
   }
+  // The log goes to the trace first: opening a damaged store already logs.
+  setLogEcho(options.echoLog);
+  setLogSink([](const std::string& tag, const std::string& line) {
+    if (Stage::exists()) Stage::get().trace().record("log", tag, line);
+  });
   stage.files().setResourceRoot(root_);
   stage.files().setWritablePath(writable_);
   writable_ = stage.files().getWritablePath();
@@ -46,10 +51,6 @@ HeadlessHost::HeadlessHost(HostOptions options) {
   stage.audio().setBackend(std::move(audio));
   stage.setView(std::make_unique<View>("headless", options.window));
   stage.setFrameInterval(1.0 / 30);
-  setLogEcho(options.echoLog);
-  setLogSink([](const std::string& tag, const std::string& line) {
-    if (Stage::exists()) Stage::get().trace().record("log", tag, line);
-  });
   if (options.seed) srand48(*options.seed);
 }
 

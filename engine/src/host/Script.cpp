@@ -64,6 +64,7 @@ Script Script::parse(const std::string& text, std::optional<ScriptError>& error)
       std::string rest;
       std::getline(words, rest);
       rest = trim(rest);
+      if (!rest.empty() && rest.front() == '#') rest.clear();  // no JSON starts with '#'
       if (command.kind == ScriptCommand::Kind::Shot) {
         if (!rest.empty()) return fail("shot takes one name");
         if (command.name.find('/') != std::string::npos || command.name == "." || command.name == "..") {
@@ -90,7 +91,8 @@ Script Script::parse(const std::string& text, std::optional<ScriptError>& error)
     if (command.numbers.size() < shape->minNumbers || command.numbers.size() > shape->maxNumbers) {
       return fail(word + " takes " + std::to_string(shape->minNumbers) +
                   (shape->maxNumbers != shape->minNumbers ? " or " + std::to_string(shape->maxNumbers) : "") +
-                  " numbers, got " + std::to_string(command.numbers.size()));
+                  (shape->maxNumbers == 1 ? " number" : " numbers") + ", got " +
+                  std::to_string(command.numbers.size()));
     }
     if (command.kind == ScriptCommand::Kind::Wait && command.numbers[0] < 0) {
       return fail("wait needs a duration of 0 or more");

@@ -15,7 +15,12 @@ namespace gv {
 
 namespace {
 uint64_t nextArrival = 1;
+
+void pauseSubtree(Node* node) {
+  node->pause();
+  for (Node* child : node->getChildren()) pauseSubtree(child);
 }
+}  // namespace
 
 Node::Node() = default;
 
@@ -89,7 +94,10 @@ void Node::insertChild(Node* child, int localZOrder) {
   childrenNeedSort_ = true;
   if (running_) {
     child->onEnter();
-    child->onFadeInDone();
+    // During the entering fade the child waits for the scene's own onFadeInDone.
+    if (fadeInDone_) child->onFadeInDone();
+    // Joining a frozen tree (a scene fading out) freezes the newcomer too.
+    if (paused_) pauseSubtree(child);
   }
 }
 
@@ -208,16 +216,18 @@ void Node::onEnter() {
 }
 
 void Node::onFadeInDone() {
+  fadeInDone_ = true;
   std::vector<Node*> snapshot = children_;
   for (Node* child : snapshot) child->retain();
   for (Node* child : snapshot) {
-    if (child->parent_ == this) child->onFadeInDone();
+    if (child->parent_ == this && !child->fadeInDone_) child->onFadeInDone();
     child->release();
   }
 }
 
 void Node::onExit() {
   running_ = false;
+  fadeInDone_ = false;
   pause();
   std::vector<Node*> snapshot = children_;
   for (Node* child : snapshot) child->retain();
@@ -236,7 +246,7 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
   if (action == nullptr) return nullptr;
-  Stage::get().actions().addAction(action, this, !running_);
+  Stage::get().actions().addAction(action, this, !running_ || paused_);
   return action;
 }
 
@@ -249,7 +259,7 @@ size_t Node::getNumberOfRunningActions() const {
 }
 
 void Node::schedule(const std::string& key, std::function<void(double)> callback, double interval) {
-  Stage::get().scheduler().schedule(this, key, std::move(callback), interval, !running_);
+  Stage::get().scheduler().schedule(this, key, std::move(callback), interval, !running_ || paused_);
 }
 void Node::unschedule(const std::string& key) { Stage::get().scheduler().unschedule(this, key); }
 void Node::unscheduleAll() { Stage::get().scheduler().unscheduleAll(this); }
@@ -258,11 +268,13 @@ bool Node::isScheduled(const std::string& key) const {
 }
 
 void Node::pause() {
+  paused_ = true;
   Stage::get().actions().pauseTarget(this);
   Stage::get().scheduler().pauseTarget(this);
 }
 
 void Node::resume() {
+  paused_ = false;
   Stage::get().actions().resumeTarget(this);
   Stage::get().scheduler().resumeTarget(this);
 }

@@ -2,6 +2,8 @@
 
 #include <jansson.h>
 
+#include <climits>
+
 #include "gv/host/Trace.h"
 #include "gv/service/FileUtils.h"
 #include "gv/service/Log.h"
@@ -21,12 +23,23 @@ void KeyValueStore::open(const std::string& writableFolder) {
     }
     return;
   }
+  if (!json_is_object(root)) {
+    log("store", "cannot read %s: not an object of keys; starting empty", path_.c_str());
+    json_decref(root);
+    return;
+  }
   const char* key;
   json_t* value;
   json_object_foreach(root, key, value) {
-    if (json_is_boolean(value)) values_[key] = bool(json_is_true(value));
-    else if (json_is_integer(value)) values_[key] = int(json_integer_value(value));
-    else if (json_is_string(value)) values_[key] = std::string(json_string_value(value));
+    if (json_is_boolean(value)) {
+      values_[key] = bool(json_is_true(value));
+    } else if (json_is_integer(value)) {
+      // An edited file may hold more than an int; such a key reads as missing, not wrapped.
+      const json_int_t number = json_integer_value(value);
+      if (number >= INT_MIN && number <= INT_MAX) values_[key] = int(number);
+    } else if (json_is_string(value)) {
+      values_[key] = std::string(json_string_value(value));
+    }
   }
   json_decref(root);
 }

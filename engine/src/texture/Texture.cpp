@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 
 #include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "gv/service/Log.h"
 
@@ -11,13 +14,47 @@ namespace gv {
 
 namespace {
 std::atomic<uint64_t> nextSerial{1};
+
+struct DestroyObservers {
+  std::mutex mutex;
+  int nextHandle = 1;
+  std::vector<std::pair<int, Texture::DestroyObserver>> observers;
+};
+
+// Never freed: textures held by statics may die after every other static is gone.
+DestroyObservers& destroyObservers() {
+  static auto* observers = new DestroyObservers;
+  return *observers;
 }
+}  // namespace
 
 Texture::Texture(SDL_Surface* surface, std::string key)
-    : surface_(surface), key_(std::move(key)), width_(surface->w), height_(surface->h),
+    : surface_(surface),
+      key_(std::move(key)),
+      width_(surface->w),
+      height_(surface->h),
       serial_(nextSerial++) {}
 
-Texture::~Texture() { SDL_FreeSurface(surface_); }
+Texture::~Texture() {
+  SDL_FreeSurface(surface_);
+  DestroyObservers& registry = destroyObservers();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  for (auto& [handle, observer] : registry.observers) observer(serial_);
+}
+
+int Texture::addDestroyObserver(DestroyObserver observer) {
+  DestroyObservers& registry = destroyObservers();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  const int handle = registry.nextHandle++;
+  registry.observers.emplace_back(handle, std::move(observer));
+  return handle;
+}
+
+void Texture::removeDestroyObserver(int handle) {
+  DestroyObservers& registry = destroyObservers();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  std::erase_if(registry.observers, [handle](const auto& entry) { return entry.first == handle; });
+}
 
 Texture* Texture::createFromFile(const std::string& fullPath) {
   SDL_Surface* loaded = IMG_Load(fullPath.c_str());

@@ -4,8 +4,9 @@
 // Ownership: a parent retains its children; removing a child releases it. Actions and
 // schedules retain their node while they run. Hooks: setUp() once at creation (factories
 // fail when it returns false), onEnter() when the node joins the running scene,
-// onFadeInDone() when the entering fade has finished, onExit() when it leaves.
-// A node's actions and schedules run only while it is in the running scene.
+// onFadeInDone() when the entering fade has finished (once; a node added later hears it as
+// it joins), onExit() when it leaves. A node's actions and schedules run only while it is
+// in the running scene.
 #pragma once
 
 #include <cstdint>
@@ -128,7 +129,8 @@ class Node : public Ref {
   void unscheduleAll();
   bool isScheduled(const std::string& key) const;
 
-  // Freezes or thaws this node's actions and schedules (not its children's).
+  // Freezes or thaws this node's actions and schedules (not its children's). Actions and
+  // schedules given to a frozen node wait for resume; a child added to it starts frozen.
   void pause();
   void resume();
 
@@ -170,6 +172,8 @@ class Node : public Ref {
   mutable std::vector<Node*> children_;
   mutable bool childrenNeedSort_ = false;
   bool running_ = false;
+  bool fadeInDone_ = false;  // children added from now on hear onFadeInDone at once
+  bool paused_ = false;      // work given to a paused node waits for resume
 };
 
 }  // namespace gv

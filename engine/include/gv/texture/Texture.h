@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "gv/base/Geometry.h"
@@ -29,6 +30,12 @@ class Texture : public Ref {
   Color4B pixelAt(int x, int y) const;
   // Unique for the life of the process; renderers key their GPU copies by it.
   uint64_t getSerial() const { return serial_; }
+
+  // Told the serial of every texture as it is destroyed, on the thread that destroys it, so
+  // renderers can drop their GPU copies. The handle removes the observer again.
+  using DestroyObserver = std::function<void(uint64_t serial)>;
+  static int addDestroyObserver(DestroyObserver observer);
+  static void removeDestroyObserver(int handle);
 
   ~Texture() override;
 

@@ -1,0 +1,159 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "SceneFixture.h"
+#include "gv/node/Sprite.h"
+#include "gv/service/FileUtils.h"
+#include "gv/texture/TextureCache.h"
+
+namespace gv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Color4B kRed{255, 0, 0, 255};
+constexpr Color4B kBlue{0, 0, 255, 128};
+
+bool writePng(const std::string& path, int width, int height, Color4B color) {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return false;
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a));
+  const bool written = IMG_SavePNG(surface, path.c_str()) == 0;
+  SDL_FreeSurface(surface);
+  return written;
+}
+
+// A scene whose resource root is a folder of pictures written by the test.
+class TextureCacheTest : public SceneFixture {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "gv-textures-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    fs::create_directories(root + "/misc");
+    ASSERT_TRUE(writePng(root + "/red.png", 8, 4, kRed));
+    ASSERT_TRUE(writePng(root + "/misc/blue.png", 2, 2, kBlue));
+    std::ofstream(root + "/broken.png") << "not a picture";
+    SceneFixture::SetUp();
+    host->trace().clear();
+  }
+  void TearDown() override {
+    SceneFixture::TearDown();
+    fs::remove_all(root);
+  }
+  HostOptions options() override {
+    HostOptions options;
+    options.resourceRoot = root;
+    return options;
+  }
+  TextureCache& cache() { return Stage::get().textures(); }
+
+  std::string root;
+};
+
+TEST_F(TextureCacheTest, RemoveAllKeepsAShownTextureValid) {
+  Sprite* sprite = Sprite::create("red.png");
+  layer->addChild(sprite);
+  host->step();  // the creator's reference is gone: the cache and the sprite hold it
+  Texture* texture = sprite->getTexture();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->getReferenceCount(), 2u);
+
+  cache().removeAllTextures();  // a new scene empties the cache while the old one still draws
+  EXPECT_EQ(cache().size(), 0u);
+  EXPECT_EQ(texture->getReferenceCount(), 1u);
+  EXPECT_EQ(sprite->getTexture(), texture);
+  EXPECT_EQ(texture->pixelAt(7, 3), kRed);
+  EXPECT_EQ(sprite->getContentSize(), Size(8, 4));
+
+  Texture* reloaded = cache().addImage("red.png");
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_NE(reloaded->getSerial(), texture->getSerial()) << "decoded afresh";
+}
+
+TEST_F(TextureCacheTest, RemoveUnusedDropsOnlyWhatNobodyShows) {
+  Sprite* shown = Sprite::create("red.png");
+  layer->addChild(shown);
+  ASSERT_NE(cache().addImage("misc/blue.png"), nullptr);
+  host->step();
+  ASSERT_EQ(cache().size(), 2u);
+  cache().removeUnusedTextures();
+  EXPECT_EQ(cache().size(), 1u);
+  EXPECT_EQ(cache().getTextureForKey("red.png"), shown->getTexture());
+  EXPECT_EQ(cache().getTextureForKey("misc/blue.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, APictureUsedTwiceIsDecodedOnce) {
+  Sprite* first = Sprite::create("red.png");
+  Sprite* second = Sprite::create("red.png");
+  EXPECT_EQ(first->getTexture(), second->getTexture());
+  EXPECT_EQ(cache().size(), 1u);
+}
+
+TEST_F(TextureCacheTest, FilesAreFoundThroughSearchPathsOrByAbsolutePath) {
+  struct Case {
+    const char* name;
+    std::string file;
+    Size size;
+  };
+  Stage::get().files().addSearchPath("misc");
+  const Case cases[] = {
+      {"at the resource root", "red.png", {8, 4}},
+      {"through an appended search path", "blue.png", {2, 2}},
+      {"with its folder", "misc/blue.png", {2, 2}},
+      {"an absolute path", root + "/misc/blue.png", {2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sprite* sprite = Sprite::create(c.file);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getContentSize(), c.size);
+    EXPECT_EQ(sprite->getTextureFile(), c.file);
+  }
+  EXPECT_EQ(host->trace().count("log"), 0u);
+}
+
+TEST_F(TextureCacheTest, ATextureRectIsMeasuredFromTheTopLeftInPixels) {
+  Sprite* sprite = Sprite::create("red.png", {2, 1, 4, 2});
+  EXPECT_EQ(sprite->getContentSize(), Size(4, 2));
+  EXPECT_EQ(sprite->getTextureRect(), Rect(2, 1, 4, 2));
+  sprite->setTexture("misc/blue.png");
+  EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 2, 2)) << "a new file shows whole";
+  EXPECT_EQ(sprite->getContentSize(), Size(2, 2));
+}
+
+TEST_F(TextureCacheTest, AMissingOrBrokenPictureGivesAnEmptySpriteAndOneLogLine) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool withRect;
+  };
+  const Case cases[] = {
+      {"missing", "nowhere.png", false},
+      {"not a picture", "broken.png", false},
+      {"missing, with a texture rect", "nowhere.png", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->trace().clear();
+    Sprite* sprite = c.withRect ? Sprite::create(c.file, {0, 0, 4, 4}) : Sprite::create(c.file);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
+    const auto lines = host->trace().find("log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].name, "texture");
+    EXPECT_NE(lines[0].value.find(c.file), std::string::npos) << lines[0].value;
+    layer->addChild(sprite);  // and it draws nothing, without a crash
+  }
+  host->step();
+}
+
+}  // namespace
+}  // namespace gv::test
