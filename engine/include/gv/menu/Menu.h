@@ -7,11 +7,10 @@
 
 #include "gv/base/RefPtr.h"
 #include "gv/event/EventListener.h"
+#include "gv/menu/MenuItemImage.h"
 #include "gv/node/Node.h"
 
 namespace gv {
-
-class MenuItemImage;
 
 class Menu : public Node {
  public:
@@ -23,8 +22,9 @@ class Menu : public Node {
 
  private:
   MenuItemImage* itemAt(Vec2 worldPoint) const;
+  bool takesTouches() const;
   RefPtr<TouchListener> listener_;
-  MenuItemImage* selected_ = nullptr;
+  RefPtr<MenuItemImage> selected_;  // the item the held touch began on
   bool enabled_ = true;
 };
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "gv/base/RefPtr.h"
 #include "gv/node/Node.h"
+#include "gv/node/Sprite.h"
 
 namespace gv {
-
-class Sprite;
 
 class MenuItemImage : public Node {
  public:
@@ -27,16 +27,21 @@ class MenuItemImage : public Node {
   bool isEnabled() const { return enabled_; }
   void setCallback(Callback callback) { callback_ = std::move(callback); }
 
+  bool isSelected() const { return selected_; }
+
   // Called by the menu.
   void select();
   void unselect();
   void activate();
 
  private:
-  Sprite* normal_ = nullptr;   // children of the item
-  Sprite* pressed_ = nullptr;
+  void showImages();
+
+  RefPtr<Sprite> normal_;  // children of the item
+  RefPtr<Sprite> pressed_;
   Callback callback_;
   bool enabled_ = true;
+  bool selected_ = false;
 };
 
 }  // namespace gv

@@ -8,17 +8,19 @@
 // ignores every call.
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gv/base/Geometry.h"
 #include "gv/base/Ref.h"
+#include "gv/base/RefPtr.h"
+#include "gv/node/Node.h"
+#include "gv/texture/Texture.h"
 
 namespace gv {
-
-class Node;
 
 struct AnimationInfo {
   std::string name;
@@ -47,6 +49,7 @@ class Timeline : public Ref {
                           std::vector<AnimationInfo> animations, std::vector<TimelineTrack> tracks);
   // A fresh, unbound copy sharing nothing mutable (loaders hand out clones of a cached one).
   Timeline* clone() const;
+  ~Timeline() override;
 
   // Binds to `node`, replacing any timeline that runs on it, and shows frame 0 paused.
   void runOn(Node* node);
@@ -69,33 +72,57 @@ class Timeline : public Ref {
   int getStartFrame() const { return startFrame_; }
   int getEndFrame() const { return endFrame_; }
   // The last frame index of the whole timeline.
-  int getDuration() const { return duration_; }
-  double getFrameRate() const { return frameRate_; }
+  int getDuration() const { return content_->duration; }
+  double getFrameRate() const { return content_->frameRate; }
   bool isAnimationInfoExists(const std::string& name) const;
   // Null for an unknown name.
   const AnimationInfo* getAnimationInfo(const std::string& name) const;
-  const std::vector<AnimationInfo>& getAnimations() const { return animations_; }
-  const std::string& getSourceFile() const { return sourceFile_; }
+  const std::vector<AnimationInfo>& getAnimations() const { return content_->animations; }
+  const std::vector<TimelineTrack>& getTracks() const { return content_->tracks; }
+  const std::string& getSourceFile() const { return content_->sourceFile; }
 
   // Called when a non-looping play reaches its end frame (after that frame is shown).
-  void setLastFrameCallback(std::function<void()> callback) { lastFrameCallback_ = std::move(callback); }
+  void setLastFrameCallback(std::function<void()> callback) {
+    lastFrameCallback_ = std::move(callback);
+  }
 
-  // Internals for the node binding; not for game code.
+  // Internals for the node binding; not for game code. step advances by `dt` seconds;
+  // unbind forgets the node (its schedule is already gone) so later calls do nothing.
   void step(double dt);
-  void unbind() { target_ = nullptr; }
+  void unbind();
 
  private:
+  friend class TimelineBinding;
+  // What a file defines; immutable, so clones share it.
+  struct Content {
+    std::string sourceFile;
+    double frameRate = 30;
+    int duration = 0;
+    std::vector<AnimationInfo> animations;
+    std::vector<TimelineTrack> tracks;
+  };
+  // One track resolved on the bound tree, with the value its node had before the timeline
+  // touched it and the value the timeline last wrote (it writes only changes).
+  struct BoundTrack {
+    const TimelineTrack* track = nullptr;
+    RefPtr<Node> node;
+    TimelineTrack::Key rest;
+    RefPtr<Texture> restTexture;  // the picture shown at bind time, for texture tracks
+    Rect restTextureRect;
+    int lastKey = -2;  // -1: the rest value; -2: nothing written yet
+    Vec2 lastValue;
+  };
+
   Timeline() = default;
   void applyFrame(int frame);
+  void apply(BoundTrack& bound, int frame);
+  void startRange(int startFrame, int endFrame, int currentFrame, bool loop);
 
-  std::string sourceFile_;
-  double frameRate_ = 30;
-  int duration_ = 0;
-  std::vector<AnimationInfo> animations_;
-  std::vector<TimelineTrack> tracks_;
-  std::vector<Node*> trackNodes_;  // resolved per track at runOn; null when missing
+  std::shared_ptr<const Content> content_;
+  std::vector<BoundTrack> bound_;  // filled at runOn; only tracks whose node exists
 
   Node* target_ = nullptr;  // weak: the binding clears it when the node lets go
+  uint64_t binding_ = 0;    // which binding is current; a dropped older one is ignored
   int startFrame_ = 0;
   int endFrame_ = 0;
   int currentFrame_ = 0;

@@ -26,6 +26,8 @@ class Button : public Sprite {
   void onEnter() override;
 
  private:
+  void notify(TouchEventType type);
+
   TouchCallback callback_;
   RefPtr<TouchListener> listener_;
   bool enabled_ = true;

@@ -1,0 +1,574 @@
+#include "SceneParser.h"
+
+#include <jansson.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace gv {
+
+namespace {
+
+constexpr std::string_view kFormat = "gv-scene 1";
+// Frames beyond this are surely a typo, and keep frame arithmetic far from overflow.
+constexpr int kMaxFrame = 1000000;
+
+struct JsonDeleter {
+  void operator()(json_t* json) const { json_decref(json); }
+};
+using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
+
+const char* kindName(NodeSpec::Kind kind) {
+  switch (kind) {
+    case NodeSpec::Kind::Node:
+      return "node";
+    case NodeSpec::Kind::Sprite:
+      return "sprite";
+    case NodeSpec::Kind::Button:
+      return "button";
+    case NodeSpec::Kind::Particles:
+      return "particles";
+    case NodeSpec::Kind::Progress:
+      return "progress";
+  }
+  return "node";
+}
+
+bool parseKind(std::string_view text, NodeSpec::Kind& kind) {
+  static constexpr std::pair<std::string_view, NodeSpec::Kind> kKinds[] = {
+      {"node", NodeSpec::Kind::Node},         {"sprite", NodeSpec::Kind::Sprite},
+      {"button", NodeSpec::Kind::Button},     {"particles", NodeSpec::Kind::Particles},
+      {"progress", NodeSpec::Kind::Progress},
+  };
+  for (const auto& [name, value] : kKinds) {
+    if (name == text) {
+      kind = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parseProperty(std::string_view text, TimelineTrack::Property& property) {
+  using P = TimelineTrack::Property;
+  static constexpr std::pair<std::string_view, P> kProperties[] = {
+      {"position", P::Position}, {"scale", P::Scale},     {"rotation", P::Rotation},
+      {"opacity", P::Opacity},   {"visible", P::Visible}, {"texture", P::Texture},
+  };
+  for (const auto& [name, value] : kProperties) {
+    if (name == text) {
+      property = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool showsPicture(NodeSpec::Kind kind) {
+  return kind == NodeSpec::Kind::Sprite || kind == NodeSpec::Kind::Button ||
+         kind == NodeSpec::Kind::Progress;
+}
+
+int depthOf(const NodeSpec& spec) {
+  int deepest = 0;
+  for (const NodeSpec& child : spec.children) deepest = std::max(deepest, depthOf(child));
+  return deepest + 1;
+}
+
+bool toFloat(const json_t* value, float& out) {
+  if (!json_is_number(value)) return false;
+  const double d = json_number_value(value);
+  if (!(std::fabs(d) <= FLT_MAX)) return false;
+  out = float(d);
+  return true;
+}
+
+bool toInt(const json_t* value, int lowest, int highest, int& out) {
+  if (!json_is_integer(value)) return false;
+  const json_int_t i = json_integer_value(value);
+  if (i < lowest || i > highest) return false;
+  out = int(i);
+  return true;
+}
+
+// Reads [a, b, ...] of `count` numbers.
+bool toFloats(const json_t* value, size_t count, float* out) {
+  if (!json_is_array(value) || json_array_size(value) != count) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (!toFloat(json_array_get(value, i), out[i])) return false;
+  }
+  return true;
+}
+
+// Where in the file a value sits ("root/children[3]"); spelled out only for a message, so
+// reading a good file builds no strings.
+struct Place {
+  const Place* parent;
+  const char* label;
+  size_t index = kNoIndex;
+  static constexpr size_t kNoIndex = size_t(-1);
+
+  std::string text() const {
+    std::string out = parent != nullptr ? parent->text() : std::string();
+    if (parent != nullptr) out += '/';
+    out += label;
+    if (index != kNoIndex) {
+      out += '[';
+      out += std::to_string(index);
+      out += ']';
+    }
+    return out;
+  }
+};
+
+void append(std::string& out, std::string_view part) { out.append(part); }
+void append(std::string& out, int number) { out.append(std::to_string(number)); }
+
+class Reader {
+ public:
+  Reader(const std::string& file, const SceneParser::IncludeResolver& resolveInclude)
+      : file_(file), resolveInclude_(resolveInclude) {}
+
+  const std::string& error() const { return error_; }
+
+  // Messages are built by appending parts (text or integers): GCC 12 at -O3 misreads
+  // chains of "text" + std::string as overlapping copies.
+  template <class... Parts>
+  bool fail(const Place& where, const Parts&... parts) {
+    error_ = file_;
+    error_ += ": ";
+    error_ += where.text();
+    error_ += ": ";
+    (append(error_, parts), ...);
+    return false;
+  }
+
+  bool readNode(const json_t* json, const Place& where, int depth, NodeSpec& spec);
+  bool readTimeline(const json_t* json, RefPtr<Timeline>& out);
+
+ private:
+  bool readNodeKey(const char* key, const json_t* value, const Place& where, int depth,
+                   NodeSpec& spec);
+  bool readAnimation(const json_t* json, const Place& where, int duration, AnimationInfo& out);
+  bool readTrack(const json_t* json, const Place& where, int duration, TimelineTrack& out);
+  bool readKey(const json_t* json, const Place& where, TimelineTrack::Property property,
+               TimelineTrack::Key& key);
+
+  const std::string& file_;
+  const SceneParser::IncludeResolver& resolveInclude_;
+  std::string error_;
+};
+
+bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeSpec& spec) {
+  if (!json_is_object(json)) return fail(where, "a node must be an object");
+  if (depth > SceneParser::kMaxDepth) {
+    return fail(where, "nodes nest deeper than ", SceneParser::kMaxDepth);
+  }
+  const json_t* include = json_object_get(json, "include");
+  const json_t* kind = json_object_get(json, "kind");
+  if (include != nullptr) {
+    if (!json_is_string(include) || json_string_length(include) == 0) {
+      return fail(where, "'include' must name a scene file");
+    }
+    if (kind != nullptr) return fail(where, "an included node takes the kind of the file's root");
+    std::string includeError;
+    const NodeSpec* included =
+        resolveInclude_ ? resolveInclude_(json_string_value(include), includeError) : nullptr;
+    if (included == nullptr) {
+      if (includeError.empty()) includeError = "includes are not available here";
+      return fail(where, "include '", json_string_value(include), "': ", includeError);
+    }
+    if (depth + depthOf(*included) - 1 > SceneParser::kMaxDepth) {
+      return fail(where, "nodes nest deeper than ", SceneParser::kMaxDepth);
+    }
+    spec = *included;
+  } else if (kind != nullptr) {
+    if (!json_is_string(kind) || !parseKind(json_string_value(kind), spec.kind)) {
+      const std::string text = json_is_string(kind) ? json_string_value(kind) : "?";
+      return fail(where, "unknown kind '", text, "'");
+    }
+  }
+  const char* key;
+  json_t* value;
+  json_object_foreach(const_cast<json_t*>(json), key, value) {
+    if (!readNodeKey(key, value, where, depth, spec)) return false;
+  }
+  return true;
+}
+
+bool Reader::readNodeKey(const char* key, const json_t* value, const Place& where, int depth,
+                         NodeSpec& spec) {
+  const std::string_view k = key;
+  auto bad = [&](const char* shape) { return fail(where, "'", k, "' must be ", shape); };
+  auto pictureOnly = [&] {
+    return fail(where, "'", k, "' is not a property of a ", kindName(spec.kind));
+  };
+  if (k == "kind" || k == "include") return true;  // read first, by readNode
+  if (k == "name") {
+    if (!json_is_string(value)) return bad("text");
+    spec.name = json_string_value(value);
+    // A '/' would make the node unreachable by name path.
+    if (spec.name.find('/') != std::string::npos) return fail(where, "a name cannot hold '/'");
+  } else if (k == "tag") {
+    if (!toInt(value, INT32_MIN, INT32_MAX, spec.tag)) return bad("an integer");
+  } else if (k == "z") {
+    if (!toInt(value, INT32_MIN, INT32_MAX, spec.z)) return bad("an integer");
+  } else if (k == "position") {
+    if (!toFloats(value, 2, &spec.position.x)) return bad("[x, y]");
+    spec.fields |= NodeSpec::kPosition;
+  } else if (k == "anchor") {
+    if (!toFloats(value, 2, &spec.anchor.x)) return bad("[x, y]");
+    spec.fields |= NodeSpec::kAnchor;
+  } else if (k == "size") {
+    if (!toFloats(value, 2, &spec.size.width) || spec.size.width < 0 || spec.size.height < 0) {
+      return bad("[width, height], not negative");
+    }
+    spec.fields |= NodeSpec::kSize;
+  } else if (k == "scale") {
+    if (toFloat(value, spec.scale.x)) {
+      spec.scale.y = spec.scale.x;
+    } else if (!toFloats(value, 2, &spec.scale.x)) {
+      return bad("a number or [x, y]");
+    }
+    spec.fields |= NodeSpec::kScale;
+  } else if (k == "rotation") {
+    if (!toFloat(value, spec.rotation)) return bad("a number of degrees");
+    spec.fields |= NodeSpec::kRotation;
+  } else if (k == "visible") {
+    if (!json_is_boolean(value)) return bad("true or false");
+    spec.visible = json_is_true(value);
+    spec.fields |= NodeSpec::kVisible;
+  } else if (k == "opacity") {
+    float opacity = 0;
+    if (!toFloat(value, opacity) || opacity < 0 || opacity > 255)
+      return bad("a number from 0 to 255");
+    spec.opacity = uint8_t(std::lround(opacity));
+    spec.fields |= NodeSpec::kOpacity;
+  } else if (k == "texture") {
+    if (!showsPicture(spec.kind)) return pictureOnly();
+    if (!json_is_string(value) || json_string_length(value) == 0) return bad("a picture file");
+    spec.texture = json_string_value(value);
+  } else if (k == "rect") {
+    if (!showsPicture(spec.kind)) return pictureOnly();
+    float r[4];
+    if (!toFloats(value, 4, r) || r[2] < 0 || r[3] < 0) return bad("[x, y, width, height]");
+    spec.rect = Rect(r[0], r[1], r[2], r[3]);
+    spec.fields |= NodeSpec::kRect;
+  } else if (k == "file") {
+    if (spec.kind != NodeSpec::Kind::Particles) return pictureOnly();
+    if (!json_is_string(value) || json_string_length(value) == 0) return bad("a particle file");
+    spec.file = json_string_value(value);
+  } else if (k == "percentage") {
+    if (spec.kind != NodeSpec::Kind::Progress) return pictureOnly();
+    if (!toFloat(value, spec.percentage) || spec.percentage < 0 || spec.percentage > 100) {
+      return bad("a number from 0 to 100");
+    }
+    spec.fields |= NodeSpec::kPercentage;
+  } else if (k == "midpoint") {
+    if (spec.kind != NodeSpec::Kind::Progress) return pictureOnly();
+    if (!toFloats(value, 2, &spec.midpoint.x)) return bad("[x, y]");
+    spec.fields |= NodeSpec::kMidpoint;
+  } else if (k == "changeRate") {
+    if (spec.kind != NodeSpec::Kind::Progress) return pictureOnly();
+    if (!toFloats(value, 2, &spec.changeRate.x)) return bad("[x, y]");
+    spec.fields |= NodeSpec::kChangeRate;
+  } else if (k == "children") {
+    if (!json_is_array(value)) return bad("an array of nodes");
+    const size_t count = json_array_size(value);
+    spec.children.reserve(spec.children.size() + count);
+    for (size_t i = 0; i < count; ++i) {
+      NodeSpec child;
+      if (!readNode(json_array_get(value, i), Place{&where, "children", i}, depth + 1, child)) {
+        return false;
+      }
+      spec.children.push_back(std::move(child));
+    }
+  } else {
+    return fail(where, "unknown key '", k, "'");
+  }
+  return true;
+}
+
+bool Reader::readTimeline(const json_t* json, RefPtr<Timeline>& out) {
+  const Place where{nullptr, "timeline"};
+  if (!json_is_object(json)) return fail(where, "must be an object");
+  double frameRate = 30;
+  int duration = -1;  // unknown until the frames are read
+  const json_t* animations = nullptr;
+  const json_t* tracks = nullptr;
+  const char* key;
+  json_t* value;
+  json_object_foreach(const_cast<json_t*>(json), key, value) {
+    const std::string_view k = key;
+    if (k == "frameRate") {
+      float rate = 0;
+      if (!toFloat(value, rate) || rate <= 0 || rate > 1000) {
+        return fail(where, "'frameRate' must be a number of frames a second, above 0");
+      }
+      frameRate = rate;
+    } else if (k == "duration") {
+      if (!toInt(value, 0, kMaxFrame, duration)) {
+        return fail(where, "'duration' must be the last frame index, from 0 to ", kMaxFrame);
+      }
+    } else if (k == "animations") {
+      if (!json_is_array(value)) return fail(where, "'animations' must be an array");
+      animations = value;
+    } else if (k == "tracks") {
+      if (!json_is_array(value)) return fail(where, "'tracks' must be an array");
+      tracks = value;
+    } else {
+      return fail(where, "unknown key '", k, "'");
+    }
+  }
+  // Frames are checked against the stated duration while reading; without one, the last
+  // frame used is the duration.
+  const int limit = duration >= 0 ? duration : kMaxFrame;
+  std::vector<AnimationInfo> infos;
+  int lastFrame = 0;
+  if (animations != nullptr) {
+    const size_t count = json_array_size(animations);
+    infos.reserve(count);
+    std::unordered_set<std::string> names;
+    for (size_t i = 0; i < count; ++i) {
+      const Place at{&where, "animations", i};
+      AnimationInfo info;
+      if (!readAnimation(json_array_get(animations, i), at, limit, info)) return false;
+      if (!names.insert(info.name).second) return fail(at, "a second animation '", info.name, "'");
+      lastFrame = std::max(lastFrame, info.endIndex);
+      infos.push_back(std::move(info));
+    }
+  }
+  std::vector<TimelineTrack> parsedTracks;
+  if (tracks != nullptr) {
+    const size_t count = json_array_size(tracks);
+    parsedTracks.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      TimelineTrack track;
+      if (!readTrack(json_array_get(tracks, i), Place{&where, "tracks", i}, limit, track)) {
+        return false;
+      }
+      lastFrame = std::max(lastFrame, track.keys.back().frame);
+      parsedTracks.push_back(std::move(track));
+    }
+  }
+  out = Timeline::create(file_, frameRate, duration >= 0 ? duration : lastFrame, std::move(infos),
+                         std::move(parsedTracks));
+  return out != nullptr || fail(where, "out of memory");
+}
+
+bool Reader::readAnimation(const json_t* json, const Place& where, int limit, AnimationInfo& out) {
+  if (!json_is_object(json))
+    return fail(where, "an animation must be {\"name\", \"from\", \"to\"}");
+  bool hasName = false, hasFrom = false, hasTo = false;
+  const char* key;
+  json_t* value;
+  json_object_foreach(const_cast<json_t*>(json), key, value) {
+    const std::string_view k = key;
+    if (k == "name") {
+      if (!json_is_string(value) || json_string_length(value) == 0) {
+        return fail(where, "'name' must be a text");
+      }
+      out.name = json_string_value(value);
+      hasName = true;
+    } else if (k == "from" || k == "to") {
+      int& frame = k == "from" ? out.startIndex : out.endIndex;
+      if (!toInt(value, 0, kMaxFrame, frame)) return fail(where, "'", k, "' must be a frame index");
+      (k == "from" ? hasFrom : hasTo) = true;
+    } else {
+      return fail(where, "unknown key '", k, "'");
+    }
+  }
+  if (!hasName || !hasFrom || !hasTo)
+    return fail(where, "an animation needs \"name\", \"from\" and \"to\"");
+  if (out.startIndex > out.endIndex) {
+    return fail(where, "'", out.name, "' ends (", out.endIndex, ") before it starts (",
+                out.startIndex, ")");
+  }
+  if (out.endIndex > limit) {
+    return fail(where, "'", out.name, "' ends after the last frame ", limit);
+  }
+  return true;
+}
+
+bool Reader::readTrack(const json_t* json, const Place& where, int limit, TimelineTrack& out) {
+  if (!json_is_object(json)) return fail(where, "a track must be an object");
+  const json_t* node = nullptr;
+  const json_t* property = nullptr;
+  const json_t* keys = nullptr;
+  bool step = false;
+  const char* key;
+  json_t* value;
+  json_object_foreach(const_cast<json_t*>(json), key, value) {
+    const std::string_view k = key;
+    if (k == "node") {
+      node = value;
+    } else if (k == "property") {
+      property = value;
+    } else if (k == "keys") {
+      keys = value;
+    } else if (k == "interpolation") {
+      const std::string_view mode = json_is_string(value) ? json_string_value(value) : "";
+      if (mode != "linear" && mode != "step")
+        return fail(where, "'interpolation' must be \"linear\" or \"step\"");
+      step = mode == "step";
+    } else {
+      return fail(where, "unknown key '", k, "'");
+    }
+  }
+  if (node == nullptr || !json_is_string(node))
+    return fail(where, "'node' must be a name path (\"\" for the node itself)");
+  out.path = json_string_value(node);
+  if (property == nullptr || !json_is_string(property) ||
+      !parseProperty(json_string_value(property), out.property)) {
+    const std::string text =
+        property != nullptr && json_is_string(property) ? json_string_value(property) : "";
+    return fail(where, "unknown property '", text, "'");
+  }
+  if (keys == nullptr || !json_is_array(keys) || json_array_size(keys) == 0) {
+    return fail(where, "'keys' must be a non-empty array");
+  }
+  const size_t count = json_array_size(keys);
+  out.keys.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const Place at{&where, "keys", i};
+    TimelineTrack::Key& k = out.keys[i];
+    if (!readKey(json_array_get(keys, i), at, out.property, k)) return false;
+    k.step = step;
+    if (k.frame > limit) return fail(at, "frame ", k.frame, " is after the last frame ", limit);
+    if (i > 0 && k.frame <= out.keys[i - 1].frame) {
+      return fail(at, "frame ", k.frame, " does not come after the key before it");
+    }
+  }
+  return true;
+}
+
+bool Reader::readKey(const json_t* json, const Place& where, TimelineTrack::Property property,
+                     TimelineTrack::Key& key) {
+  using P = TimelineTrack::Property;
+  const char* shape = "";
+  switch (property) {
+    case P::Position:
+      shape = "a position key is [frame, x, y]";
+      break;
+    case P::Scale:
+      shape = "a scale key is [frame, scale] or [frame, x, y]";
+      break;
+    case P::Rotation:
+      shape = "a rotation key is [frame, degrees]";
+      break;
+    case P::Opacity:
+      shape = "an opacity key is [frame, 0..255]";
+      break;
+    case P::Visible:
+      shape = "a visible key is [frame, true/false]";
+      break;
+    case P::Texture:
+      shape = "a texture key is [frame, \"picture.png\"]";
+      break;
+  }
+  if (!json_is_array(json) || json_array_size(json) < 2) return fail(where, shape);
+  if (!toInt(json_array_get(json, 0), 0, kMaxFrame, key.frame)) {
+    return fail(where, "the first element must be a frame index from 0 to ", kMaxFrame);
+  }
+  const size_t size = json_array_size(json);
+  const json_t* first = json_array_get(json, 1);
+  bool ok = false;
+  switch (property) {
+    case P::Position:
+      ok =
+          size == 3 && toFloat(first, key.value.x) && toFloat(json_array_get(json, 2), key.value.y);
+      break;
+    case P::Scale:
+      if (size == 2) {
+        ok = toFloat(first, key.value.x);
+        key.value.y = key.value.x;
+      } else {
+        ok = size == 3 && toFloat(first, key.value.x) &&
+             toFloat(json_array_get(json, 2), key.value.y);
+      }
+      break;
+    case P::Rotation:
+      ok = size == 2 && toFloat(first, key.value.x);
+      break;
+    case P::Opacity:
+      ok = size == 2 && toFloat(first, key.value.x) && key.value.x >= 0 && key.value.x <= 255;
+      break;
+    case P::Visible:
+      ok = size == 2 && json_is_boolean(first);
+      key.value.x = json_is_true(first) ? 1 : 0;
+      break;
+    case P::Texture:
+      ok = size == 2 && json_is_string(first) && json_string_length(first) > 0;
+      if (ok) key.text = json_string_value(first);
+      break;
+  }
+  return ok || fail(where, shape);
+}
+
+}  // namespace
+
+ParsedScene SceneParser::parse(std::string_view text, const std::string& file,
+                               const IncludeResolver& resolveInclude) {
+  ParsedScene result;
+  auto failBoth = [&](const std::string& message) {
+    result.rootError = message;
+    result.timelineError = message;
+    return std::move(result);
+  };
+  json_error_t jsonError;
+  JsonPtr document(json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &jsonError));
+  if (!document) {
+    std::string message = file + ": ";
+    if (jsonError.line > 0) message += "line " + std::to_string(jsonError.line) + ": ";
+    return failBoth(message + jsonError.text);
+  }
+  if (!json_is_object(document.get()))
+    return failBoth(file + ": the file must hold one JSON object");
+  const json_t* format = nullptr;
+  const json_t* root = nullptr;
+  const json_t* timeline = nullptr;
+  const char* key;
+  json_t* value;
+  json_object_foreach(document.get(), key, value) {
+    const std::string_view k = key;
+    if (k == "format") {
+      format = value;
+    } else if (k == "root") {
+      root = value;
+    } else if (k == "timeline") {
+      timeline = value;
+    } else {
+      return failBoth(file + ": unknown key '" + std::string(k) + "'");
+    }
+  }
+  if (format == nullptr) return failBoth(file + ": no \"format\": \"gv-scene 1\"");
+  if (!json_is_string(format) || json_string_value(format) != kFormat) {
+    return failBoth(file + ": unsupported format (this engine reads \"gv-scene 1\")");
+  }
+
+  Reader reader(file, resolveInclude);
+  if (root == nullptr) {
+    result.rootError = file + ": no \"root\" node";
+  } else {
+    NodeSpec spec;
+    if (reader.readNode(root, Place{nullptr, "root"}, 1, spec)) {
+      result.root = std::move(spec);
+    } else {
+      result.rootError = reader.error();
+    }
+  }
+  if (timeline == nullptr) {
+    // A file without a timeline has an empty one: frame 0 and no animations.
+    result.timeline = Timeline::create(file, 30, 0, {}, {});
+  } else if (!reader.readTimeline(timeline, result.timeline)) {
+    result.timelineError = reader.error();
+    result.timeline = nullptr;
+  }
+  return result;
+}
+
+}  // namespace gv

@@ -1,0 +1,311 @@
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "SceneFixture.h"
+#include "gv/node/Sprite.h"
+#include "gv/particle/ParticleSystem.h"
+#include "gv/particle/PlistParticleParser.h"
+#include "gv/scene/SceneFile.h"
+#include "gv/service/FileUtils.h"
+#include "gv/timeline/Timeline.h"
+
+namespace gv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The build's asset pack with the game's search paths. Files are named as the game names
+// them: relative to their folder ("girl1.csb", "proposal.csb").
+class AssetPackTest : public SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    for (const char* folder : {"Armatures", "misc", "scenes", "sounds"}) {
+      Stage::get().files().addSearchPath(folder);
+    }
+    SceneFile::clearCache();
+    host->trace().clear();
+  }
+  void TearDown() override {
+    SceneFile::clearCache();
+    SceneFixture::TearDown();
+  }
+
+  static std::vector<std::string> filesEndingWith(const std::string& extension) {
+    std::vector<std::string> names;
+    const fs::path root = HeadlessHost::defaultResourceRoot();
+    for (const char* folder : {"Armatures", "misc", "scenes"}) {
+      const fs::path top = root / folder;
+      if (!fs::is_directory(top)) continue;
+      for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        if (entry.is_regular_file() && entry.path().extension() == extension) {
+          names.push_back(fs::relative(entry.path(), top).string());
+        }
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::vector<std::string> logLines() const {
+    std::vector<std::string> lines;
+    for (const TraceEvent& e : host->trace().find("log")) lines.push_back(e.name + ": " + e.value);
+    return lines;
+  }
+};
+
+bool isGroupName(const std::string& name) {
+  static const std::regex group("ani[0-9]+");
+  return std::regex_match(name, group);
+}
+
+std::string lastPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void forEachNode(Node* node, const std::string& path,
+                 const std::function<void(Node*, const std::string&)>& visit) {
+  visit(node, path);
+  for (Node* child : node->getChildren()) {
+    forEachNode(child, path.empty() ? child->getName() : path + "/" + child->getName(), visit);
+  }
+}
+
+TEST_F(AssetPackTest, EveryParticleFileParsesAndFindsItsTexture) {
+  const std::vector<std::string> files = filesEndingWith(".plist");
+  EXPECT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    host->trace().clear();
+    const auto text = Stage::get().files().readText(file);
+    ASSERT_TRUE(text.has_value());
+    const ParticleParseResult parsed = PlistParticleParser::parse(*text, file);
+    EXPECT_EQ(parsed.problem, "");
+    EXPECT_FALSE(parsed.config.isInert());
+    ParticleSystem* system = ParticleSystem::create(file);
+    ASSERT_NE(system, nullptr);
+    EXPECT_NE(system->getTexture(), nullptr);
+    for (const std::string& line : logLines()) ADD_FAILURE() << line;
+  }
+}
+
+TEST_F(AssetPackTest, EverySceneFileLoadsAndEveryTrackFindsItsNode) {
+  const std::vector<std::string> files = filesEndingWith(".csb");
+  EXPECT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    host->trace().clear();
+    Node* root = SceneFile::loadNode(file);
+    Timeline* timeline = SceneFile::loadTimeline(file);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(timeline, nullptr);
+    layer->addChild(root);
+    timeline->runOn(root);
+    // Every frame once, so every texture key is loaded.
+    for (int frame = 0; frame <= timeline->getDuration(); ++frame)
+      timeline->gotoFrameAndPause(frame);
+    for (const AnimationInfo& animation : timeline->getAnimations()) {
+      EXPECT_TRUE(timeline->play(animation.name, false));
+      host->step(animation.endIndex - animation.startIndex + 1);
+      EXPECT_FALSE(timeline->isPlaying()) << animation.name;
+    }
+    for (const std::string& line : logLines()) ADD_FAILURE() << line;
+    root->removeFromParent();
+  }
+}
+
+TEST_F(AssetPackTest, SceneFilesFollowTheAuthoringRules) {
+  const std::vector<std::string> mainScenes = {"main.csb",       "selection.csb", "proposal.csb",
+                                               "invitation.csb", "cleaning.csb",  "spa.csb",
+                                               "manicure.csb",   "makeup.csb",    "dressup.csb",
+                                               "party.csb",      "packing.csb",   "hotel.csb"};
+  for (const std::string& file : filesEndingWith(".csb")) {
+    SCOPED_TRACE(file);
+    Node* root = SceneFile::loadNode(file);
+    Timeline* timeline = SceneFile::loadTimeline(file);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(timeline, nullptr);
+    if (std::find(mainScenes.begin(), mainScenes.end(), file) != mainScenes.end()) {
+      EXPECT_EQ(root->getContentSize(), Size(640, 960)) << "a main scene covers the design area";
+    }
+    forEachNode(root, "", [&](Node* node, const std::string& path) {
+      if (!isGroupName(node->getName())) return;
+      EXPECT_EQ(node->getPosition(), Vec2(0, 0)) << path;
+      EXPECT_EQ(node->getAnchorPoint(), Vec2(0, 0)) << path;
+      EXPECT_EQ(node->getScaleX(), 1) << path;
+      EXPECT_EQ(node->getScaleY(), 1) << path;
+    });
+    for (const TimelineTrack& track : timeline->getTracks()) {
+      EXPECT_NE(track.path, "") << "a track animates the node its timeline runs on";
+      EXPECT_FALSE(isGroupName(lastPart(track.path))) << track.path << " is a group node";
+      Node* node = root->getChildByPath(track.path);
+      if (node == nullptr || track.keys.front().frame != 0) continue;
+      // Frame 0 is the pose the tree already shows.
+      const TimelineTrack::Key& key = track.keys.front();
+      const float e = 1e-3f;
+      switch (track.property) {
+        case TimelineTrack::Property::Position:
+          EXPECT_NEAR(node->getPositionX(), key.value.x, e) << track.path;
+          EXPECT_NEAR(node->getPositionY(), key.value.y, e) << track.path;
+          break;
+        case TimelineTrack::Property::Scale:
+          EXPECT_NEAR(node->getScaleX(), key.value.x, e) << track.path;
+          EXPECT_NEAR(node->getScaleY(), key.value.y, e) << track.path;
+          break;
+        case TimelineTrack::Property::Rotation:
+          EXPECT_NEAR(node->getRotation(), key.value.x, e) << track.path;
+          break;
+        case TimelineTrack::Property::Opacity:
+          EXPECT_NEAR(node->getOpacity(), key.value.x, 0.5f) << track.path;
+          break;
+        case TimelineTrack::Property::Visible:
+          EXPECT_EQ(node->isVisible(), key.value.x != 0) << track.path;
+          break;
+        case TimelineTrack::Property::Texture:
+          if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+            EXPECT_EQ(sprite->getTextureFile(), key.text) << track.path;
+          }
+          break;
+      }
+    }
+  }
+}
+
+// World corners of every sprite under `node`, in visiting order.
+std::vector<Vec2> spriteCorners(Node* node) {
+  std::vector<Vec2> corners;
+  forEachNode(node, "", [&](Node* n, const std::string&) {
+    if (dynamic_cast<Sprite*>(n) == nullptr) return;
+    const AffineTransform t = n->getNodeToWorldTransform();
+    const Size s = n->getContentSize();
+    for (Vec2 corner : {Vec2(0, 0), Vec2(s.width, 0), Vec2(0, s.height), Vec2(s.width, s.height)}) {
+      corners.push_back(t.apply(corner));
+    }
+  });
+  return corners;
+}
+
+float largestMove(const std::vector<Vec2>& from, const std::vector<Vec2>& to) {
+  float largest = 0;
+  for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+    largest = std::max(largest, (to[i] - from[i]).length());
+  return largest;
+}
+
+TEST_F(AssetPackTest, CharacterRigsHaveTheirPartsAndAnimationsThatMoveThem) {
+  struct Case {
+    const char* file;
+    bool girl;
+  };
+  const Case rigs[] = {
+      {"girl1.csb", true}, {"girl2.csb", true}, {"girl3.csb", true}, {"boy.csb", false}};
+  const char* parts[] = {"full/lower/upper/face/eyesFront",
+                         "full/lower/upper/face/lips",
+                         "full/lower/upper/face/hair",
+                         "full/lower/upper/dress",
+                         "full/lower/shoesL",
+                         "full/lower/shoesR",
+                         "full/lower/upper/armR"};
+  for (const Case& c : rigs) {
+    SCOPED_TRACE(c.file);
+    Node* rig = SceneFile::loadNode(c.file);
+    Timeline* timeline = SceneFile::loadTimeline(c.file);
+    ASSERT_NE(rig, nullptr);
+    ASSERT_NE(timeline, nullptr);
+    Node* eyeBalls = rig->getChildByPath("full/lower/upper/face/eyes/eyeBalls");
+    ASSERT_NE(eyeBalls, nullptr);
+    EXPECT_NE(dynamic_cast<Sprite*>(eyeBalls), nullptr)
+        << "the make-up scene gives eyeBalls a lens picture";
+    ASSERT_EQ(eyeBalls->getChildrenCount(), 2u);
+    for (Node* eyeball : eyeBalls->getChildren()) {
+      auto* sprite = dynamic_cast<Sprite*>(eyeball);
+      ASSERT_NE(sprite, nullptr);
+      EXPECT_NE(sprite->getTexture(), nullptr);
+    }
+    for (const char* part : parts) EXPECT_NE(rig->getChildByPath(part), nullptr) << part;
+
+    layer->addChild(rig);
+    timeline->runOn(rig);
+    std::vector<std::string> animations = {"wave", "idle", "talking", "dancing"};
+    if (c.girl) animations.push_back("main");
+    Node* arm = rig->getChildByPath("full/lower/upper/armR");
+    for (const std::string& name : animations) {
+      SCOPED_TRACE(name);
+      const AnimationInfo* info = timeline->getAnimationInfo(name);
+      ASSERT_NE(info, nullptr);
+      timeline->gotoFrameAndPause(info->startIndex);
+      const std::vector<Vec2> rest = spriteCorners(rig);
+      const std::vector<Vec2> armRest = spriteCorners(arm);
+      float moved = 0;
+      float armMoved = 0;
+      for (int frame = info->startIndex; frame <= info->endIndex; ++frame) {
+        timeline->gotoFrameAndPause(frame);
+        moved = std::max(moved, largestMove(rest, spriteCorners(rig)));
+        armMoved = std::max(armMoved, largestMove(armRest, spriteCorners(arm)));
+      }
+      EXPECT_GE(moved, 3) << "the rig visibly moves";
+      if (name == "wave") {
+        EXPECT_GE(armMoved, 100) << "the arm waves";
+      }
+    }
+    rig->removeFromParent();
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(AssetPackTest, TheBrideRigHoldsWhatTheScenesChange) {
+  struct Part {
+    const char* path;
+    bool visible;
+    int opacity;
+  };
+  const std::string face = "full/lower/upper/face/";
+  const Part parts[] = {
+      {"faceMask0", true, 0},        {"faceMask1", true, 0},
+      {"faceMask2", true, 0},        {"eyesFront/lemon0", true, 0},
+      {"eyesFront/lemon1", true, 0}, {"eyesFront/makeupPlaced1", false, 255},
+      {"makeupPlaced2", false, 255}, {"lips/makeupPlaced3", false, 255},
+      {"lips/lipOpt", false, 255},   {"lips/lip2_33", true, 255},
+      {"hair/hairs2_19", true, 255}, {"hair/dressupPlaced1", false, 255},
+  };
+  const Part body[] = {
+      {"full/lower/upper/dress/dressupPlaced0", false, 255},
+      {"full/lower/upper/dress/dressupPlaced3", false, 255},
+      {"full/lower/upper/dress/dress_4", true, 255},
+      {"full/lower/upper/dress/dress1_5", true, 255},
+      {"full/lower/shoesL/dressupPlaced2", false, 255},
+      {"full/lower/shoesL/shoeL_35", true, 255},
+      {"full/lower/shoesR/shoeR_36", true, 255},
+  };
+  Node* bride = SceneFile::loadNode("girl1.csb");
+  ASSERT_NE(bride, nullptr);
+  auto check = [&](const std::string& path, const Part& part) {
+    SCOPED_TRACE(path);
+    Node* node = bride->getChildByPath(path);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(dynamic_cast<Sprite*>(node), nullptr);
+    EXPECT_EQ(node->isVisible(), part.visible);
+    EXPECT_EQ(node->getOpacity(), part.opacity);
+  };
+  for (const Part& part : parts) check(face + part.path, part);
+  for (const Part& part : body) check(part.path, part);
+
+  // The hotel's camera prop: tags 313, 314, 315 under "upper", then "cam", hidden.
+  Node* holder = bride->getChildByPath("full/lower/upper");
+  for (int tag : {313, 314, 315}) {
+    ASSERT_NE(holder, nullptr);
+    holder = holder->getChildByTag(tag);
+  }
+  ASSERT_NE(holder, nullptr);
+  Node* cam = holder->getChildByName("cam");
+  ASSERT_NE(cam, nullptr);
+  EXPECT_FALSE(cam->isVisible());
+}
+
+}  // namespace
+}  // namespace gv::test

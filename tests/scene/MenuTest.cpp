@@ -1,0 +1,149 @@
+#include <functional>
+#include <vector>
+
+#include "SceneFileFixture.h"
+#include "gv/event/EventDispatcher.h"
+#include "gv/menu/Menu.h"
+#include "gv/menu/MenuItemImage.h"
+#include "gv/node/Sprite.h"
+
+namespace gv::test {
+namespace {
+
+// A menu with a sound item (90 x 90 at (200, 200), normal "soundOn.png", pressed
+// "soundOff.png") and a home item (100 x 100 at (400, 200), no pressed picture), over a
+// layer that claims every touch reaching it.
+class MenuTest : public SceneFileFixture {
+ protected:
+  void SetUp() override {
+    SceneFileFixture::SetUp();
+    auto* below = TouchListener::create();
+    below->onBegan = [this](Touch*) {
+      ++layerHeard;
+      return true;
+    };
+    Stage::get().events().addListener(below, layer);
+    sound = MenuItemImage::create("soundOn.png", "soundOff.png",
+                                  [this](Ref* sender) { senders.push_back(sender); });
+    sound->setPosition(200, 200);
+    home =
+        MenuItemImage::create("home.png", "", [this](Ref* sender) { senders.push_back(sender); });
+    home->setPosition(400, 200);
+    menu = Menu::create({sound, home});
+    layer->addChild(menu);
+  }
+
+  MenuItemImage* sound = nullptr;
+  MenuItemImage* home = nullptr;
+  Menu* menu = nullptr;
+  std::vector<Ref*> senders;
+  int layerHeard = 0;
+};
+
+TEST_F(MenuTest, ShowsThePressedPictureWhileHeldAndActivatesOnRelease) {
+  host->touchDown({210, 190});
+  EXPECT_TRUE(sound->isSelected());
+  EXPECT_FALSE(sound->getNormalImage()->isVisible());
+  EXPECT_TRUE(sound->getPressedImage()->isVisible());
+  EXPECT_TRUE(senders.empty());
+  host->touchUp({210, 190});
+  EXPECT_FALSE(sound->isSelected());
+  EXPECT_TRUE(sound->getNormalImage()->isVisible());
+  EXPECT_FALSE(sound->getPressedImage()->isVisible());
+  EXPECT_EQ(senders, std::vector<Ref*>{sound});
+  EXPECT_EQ(layerHeard, 0);
+
+  // Without a pressed picture the normal one stays.
+  host->touchDown({400, 200});
+  EXPECT_TRUE(home->getNormalImage()->isVisible());
+  host->touchUp({400, 200});
+  EXPECT_EQ(senders, (std::vector<Ref*>{sound, home}));
+}
+
+TEST_F(MenuTest, OnlyAReleaseOnThePressedItemActivatesIt) {
+  host->touchDown({200, 200});
+  host->touchMove({300, 600});
+  EXPECT_FALSE(sound->isSelected());
+  EXPECT_TRUE(sound->getNormalImage()->isVisible());
+  host->touchMove({205, 205});
+  EXPECT_TRUE(sound->isSelected());
+  host->touchMove({400, 200});  // onto the other item
+  EXPECT_FALSE(sound->isSelected());
+  EXPECT_FALSE(home->isSelected());
+  host->touchUp({400, 200});
+  EXPECT_TRUE(senders.empty());
+
+  host->touchDown({200, 200});
+  host->touchCancel();
+  EXPECT_FALSE(sound->isSelected());
+  EXPECT_TRUE(senders.empty());
+}
+
+TEST_F(MenuTest, IgnoredTouchesFallThroughToWhatLiesBelow) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::function<void()> undo;
+  };
+  const Case cases[] = {
+      {"menu disabled", [&] { menu->setEnabled(false); }, [&] { menu->setEnabled(true); }},
+      {"menu hidden", [&] { menu->setVisible(false); }, [&] { menu->setVisible(true); }},
+      {"menu's parent hidden", [&] { layer->setVisible(false); }, [&] { layer->setVisible(true); }},
+      {"item disabled", [&] { sound->setEnabled(false); }, [&] { sound->setEnabled(true); }},
+      {"item hidden", [&] { sound->setVisible(false); }, [&] { sound->setVisible(true); }},
+      {"item scaled to 0", [&] { sound->setScale(0); }, [&] { sound->setScale(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layerHeard = 0;
+    c.change();
+    host->tap({200, 200});
+    EXPECT_TRUE(senders.empty());
+    EXPECT_FALSE(sound->isSelected());
+    EXPECT_EQ(layerHeard, 1);
+    c.undo();
+  }
+  host->tap({200, 200});
+  EXPECT_EQ(senders, std::vector<Ref*>{sound});
+}
+
+TEST_F(MenuTest, ReplacedPicturesToggleASoundButton) {
+  bool soundOn = true;
+  sound->setCallback([&](Ref* sender) {
+    auto* item = static_cast<MenuItemImage*>(sender);
+    soundOn = !soundOn;
+    item->setNormalImage(Sprite::create(soundOn ? "soundOn.png" : "soundOff.png"));
+    item->setPressedImage(Sprite::create(soundOn ? "soundOff.png" : "soundOn.png"));
+  });
+  host->tap({200, 200});
+  EXPECT_FALSE(soundOn);
+  EXPECT_EQ(sound->getNormalImage()->getTextureFile(), "soundOff.png");
+  EXPECT_EQ(sound->getPressedImage()->getTextureFile(), "soundOn.png");
+  EXPECT_EQ(sound->getChildrenCount(), 2u);
+  EXPECT_TRUE(sound->getNormalImage()->isVisible());
+  EXPECT_FALSE(sound->getPressedImage()->isVisible());
+  EXPECT_EQ(sound->getContentSize(), Size(90, 90));
+
+  host->touchDown({200, 200});
+  EXPECT_EQ(sound->getPressedImage()->getTextureFile(), "soundOn.png");
+  EXPECT_TRUE(sound->getPressedImage()->isVisible());
+  host->touchUp({200, 200});
+  EXPECT_TRUE(soundOn);
+  EXPECT_EQ(sound->getNormalImage()->getTextureFile(), "soundOn.png");
+}
+
+TEST_F(MenuTest, ACallBackMayRemoveTheMenu) {
+  sound->setCallback([&](Ref* sender) {
+    senders.push_back(sender);
+    menu->removeFromParent();
+  });
+  host->tap({200, 200});
+  host->step(2);
+  EXPECT_EQ(senders.size(), 1u);
+  host->tap({200, 200});
+  EXPECT_EQ(senders.size(), 1u);
+  EXPECT_EQ(layerHeard, 1);
+}
+
+}  // namespace
+}  // namespace gv::test
