@@ -1,0 +1,31 @@
+// Saving the screen as a picture: the game's photo buttons call captureScreen, and the
+// completion tells them whether the file is there. The picture is the running scene as the
+// next frame shows it, at the device's pixels (the view's frame size), written as PNG into
+// the writable folder. Recorded in the trace as kind "capture" (the file name; "ok" or
+// "failed").
+//
+// The completion runs on the main thread on a later frame, never inside the call. A write
+// that fails leaves any earlier file of that name as it was; a write that succeeds drops
+// the texture cache's copy of the old picture so new sprites show the new one.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace gv {
+
+class Renderer;
+
+using CaptureCompletion = std::function<void(bool succeeded, const std::string& fullPath)>;
+
+// `fileName` must be a plain file name ("photo.png"): names with a folder part, "." and
+// ".." are refused (failure reported, with an empty path, through the completion).
+void captureScreen(const std::string& fileName, CaptureCompletion done);
+
+// Captures draw with `renderer` (not owned; a window player installs its own) instead of
+// the default software renderer of the frame size. Null restores the default; a renderer
+// being destroyed uninstalls itself.
+void setCaptureRenderer(Renderer* renderer);
+Renderer* getCaptureRenderer();
+
+}  // namespace gv

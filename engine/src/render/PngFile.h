@@ -1,0 +1,16 @@
+// Writes a picture as PNG for screen captures. Tuned for speed over size: a capture sits
+// between two frames, and the best compression costs several times as long.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct SDL_Surface;
+
+namespace gv {
+
+// `rgba` holds RGBA32 pixels of an opaque picture; the file is RGB. False, with libpng's
+// reason in `error`, when writing fails.
+bool writePng(const SDL_Surface& rgba, std::FILE* file, std::string& error);
+
+}  // namespace gv

@@ -1,0 +1,163 @@
+#include "gv/render/ScreenCapture.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <memory>
+
+#include "PngFile.h"
+#include "gv/host/Trace.h"
+#include "gv/render/DrawList.h"
+#include "gv/render/Renderer.h"
+#include "gv/service/FileUtils.h"
+#include "gv/service/Log.h"
+#include "gv/stage/Stage.h"
+#include "gv/stage/View.h"
+#include "gv/texture/TextureCache.h"
+
+namespace gv {
+
+namespace {
+
+Renderer* installedRenderer = nullptr;
+
+// One capture on its way: drawn on the frame after the request, encoded on a worker while
+// that frame goes on, renamed into place and reported on the frame after.
+struct CaptureJob {
+  std::string fileName;
+  std::string fullPath;
+  std::string temporaryPath;
+  CaptureCompletion done;
+  std::future<std::string> written;  // empty when the temporary file is complete
+  bool renamed = false;
+
+  ~CaptureJob() {
+    // A stage torn down mid-capture still waits for the worker and leaves no stray file.
+    if (written.valid()) written.wait();
+    if (!renamed && !temporaryPath.empty()) ::unlink(temporaryPath.c_str());
+  }
+};
+using JobPtr = std::shared_ptr<CaptureJob>;
+
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+void report(CaptureJob& job, bool succeeded) {
+  Stage::get().trace().record("capture", job.fileName, succeeded ? "ok" : "failed");
+  if (job.done) job.done(succeeded, job.fullPath);
+}
+
+void fail(CaptureJob& job, const char* reason) {
+  log("capture", "cannot capture the screen into %s: %s",
+      job.fullPath.empty() ? job.fileName.c_str() : job.fullPath.c_str(), reason);
+  report(job, false);
+}
+
+// Kept between captures so textures are uploaded once; remade when the frame size changes.
+Renderer* defaultRenderer(int width, int height) {
+  static std::unique_ptr<Renderer> software;
+  if (!software || software->outputWidth() != width || software->outputHeight() != height) {
+    software.reset();
+    software = Renderer::createSoftware(width, height);
+  }
+  return software.get();
+}
+
+std::string writeAndClose(const SDL_Surface& picture, int fd) {
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    std::string reason = std::strerror(errno);
+    ::close(fd);
+    return reason;
+  }
+  std::string error;
+  if (writePng(picture, file, error)) {
+    if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) error = std::strerror(errno);
+  } else if (error.empty()) {
+    error = "cannot encode the picture";
+  }
+  if (std::fclose(file) != 0 && error.empty()) error = std::strerror(errno);
+  return error;
+}
+
+void completeCapture(const JobPtr& job) {
+  const std::string error = job->written.get();
+  if (!error.empty()) {
+    fail(*job, error.c_str());
+    return;
+  }
+  if (::rename(job->temporaryPath.c_str(), job->fullPath.c_str()) != 0) {
+    fail(*job, std::strerror(errno));
+    return;
+  }
+  job->renamed = true;
+  Stage::get().textures().removeTextureForKey(job->fullPath);
+  report(*job, true);
+}
+
+void startCapture(const JobPtr& job) {
+  Stage& stage = Stage::get();
+  const Size design = stage.getVisibleSize();
+  const Size frame = stage.getView() != nullptr ? stage.getView()->getFrameSize() : design;
+  const int width = int(std::lround(frame.width));
+  const int height = int(std::lround(frame.height));
+  DrawList list;
+  stage.buildDrawList(list);
+  Renderer* renderer =
+      installedRenderer != nullptr ? installedRenderer : defaultRenderer(width, height);
+  SurfacePtr picture =
+      renderer != nullptr ? renderer->renderToSurface(list, design, width, height) : nullptr;
+  if (!picture) {
+    fail(*job, "the picture could not be drawn");
+    return;
+  }
+  // Beside the final file, so the rename cannot cross file systems.
+  std::string temporary = stage.files().getWritablePath() + "." + job->fileName + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    fail(*job, std::strerror(errno));
+    return;
+  }
+  ::fchmod(fd, 0644);
+  job->temporaryPath = temporary;
+  job->written = std::async(std::launch::async, [picture = std::move(picture), fd] {
+    return writeAndClose(*picture, fd);
+  });
+  stage.runOnMainThread([job] { completeCapture(job); });
+}
+
+}  // namespace
+
+void captureScreen(const std::string& fileName, CaptureCompletion done) {
+  Stage& stage = Stage::get();
+  auto job = std::make_shared<CaptureJob>();
+  job->fileName = fileName;
+  job->done = std::move(done);
+  const std::string& folder = stage.files().getWritablePath();
+  if (!isPlainFileName(fileName)) {
+    log("capture", "refused capture file name \"%s\": not a plain file name", fileName.c_str());
+    stage.runOnMainThread([job] { report(*job, false); });
+    return;
+  }
+  if (folder.empty()) {
+    log("capture", "cannot capture the screen into %s: no writable folder", fileName.c_str());
+    stage.runOnMainThread([job] { report(*job, false); });
+    return;
+  }
+  job->fullPath = folder + fileName;
+  stage.runOnMainThread([job] { startCapture(job); });
+}
+
+void setCaptureRenderer(Renderer* renderer) { installedRenderer = renderer; }
+
+Renderer* getCaptureRenderer() { return installedRenderer; }
+
+}  // namespace gv
