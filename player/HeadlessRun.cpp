@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "ShotRecorder.h"
 #include "gv/host/HeadlessHost.h"
 #include "gv/host/Script.h"
 #include "gv/host/Trace.h"
@@ -48,6 +49,10 @@ int HeadlessRun::run(gv::Application& application) {
   }
   gv::Stage& stage = host.stage();
   if (code == 0 && stage.hasEnded()) code = stage.getExitCode();
+  if (!options_.sheetFile.empty() && !shots_.writeContactSheet(options_.sheetFile)) {
+    std::fprintf(stderr, "gv_player: cannot write contact sheet %s\n", options_.sheetFile.c_str());
+    if (code == 0) code = 1;
+  }
   if (!options_.traceFile.empty() && !host.trace().writeJsonLines(options_.traceFile)) {
     std::fprintf(stderr, "gv_player: cannot write trace %s\n", options_.traceFile.c_str());
     if (code == 0) code = 1;
@@ -101,4 +106,10 @@ bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
 
 void HeadlessRun::shoot(gv::HeadlessHost& host, const std::string& name) {
   host.trace().record("shot", name);
+  const std::string dir = options_.shotsDir.empty() && !options_.sheetFile.empty()
+                              ? host.writableFolder()
+                              : options_.shotsDir;
+  if (dir.empty()) return;
+  const std::string path = (std::filesystem::path(dir) / (name + ".png")).string();
+  if (!shots_.shoot(path, name)) std::fprintf(stderr, "gv_player: cannot write shot %s\n", path.c_str());
 }

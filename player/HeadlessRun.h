@@ -7,6 +7,7 @@
 #include <string>
 
 #include "RunOptions.h"
+#include "ShotRecorder.h"
 
 namespace gv {
 class Application;
@@ -15,8 +16,6 @@ class HeadlessHost;
 
 class HeadlessRun {
  public:
-  using ShotWriter = std::function<bool(const std::string& path)>;
-
   explicit HeadlessRun(const RunOptions& options) : options_(options) {}
   // Returns the process exit code: 0, 2 for a bad script, the stage's code after end().
   int run(gv::Application& application);
@@ -26,4 +25,5 @@ class HeadlessRun {
   void shoot(gv::HeadlessHost& host, const std::string& name);
 
   const RunOptions& options_;
+  ShotRecorder shots_;
 };

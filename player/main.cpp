@@ -6,6 +6,7 @@
 #include "DemoApplication.h"
 #include "HeadlessRun.h"
 #include "RunOptions.h"
+#include "WindowRun.h"
 
 #ifdef GV_HAS_GAME
 #include "app/GameEntry.h"
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.headless) {
-    std::fprintf(stderr, "gv_player: no window player in this build yet; running headless\n");
+    if (!options.scriptFile.empty()) std::fprintf(stderr, "gv_player: --script needs --headless\n");
+    WindowRun run(options);
+    return run.run(*application);
   }
   HeadlessRun run(options);
   return run.run(*application);

@@ -1,0 +1,90 @@
+#include "ShotRecorder.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "gv/render/DrawList.h"
+#include "gv/service/FileUtils.h"
+#include "gv/service/Log.h"
+#include "gv/stage/Stage.h"
+#include "gv/stage/View.h"
+
+namespace {
+
+constexpr int kThumbWidth = 180;
+constexpr int kLabelHeight = 22;
+constexpr int kGap = 8;
+constexpr int kColumns = 5;
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct FontCloser {
+  void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+};
+
+}  // namespace
+
+bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
+  gv::Stage& stage = gv::Stage::get();
+  const gv::Size frame = stage.getView() != nullptr ? stage.getView()->getFrameSize() : gv::Size{640, 960};
+  const int width = int(frame.width), height = int(frame.height);
+  if (!renderer_ || renderer_->outputWidth() != width || renderer_->outputHeight() != height) {
+    renderer_ = gv::Renderer::createSoftware(width, height);
+    if (!renderer_) return false;
+  }
+  gv::DrawList list;
+  stage.buildDrawList(list);
+  renderer_->drawFrame(list, stage.getVisibleSize());
+  gv::SurfacePtr picture = renderer_->readPixels();
+  if (!picture) return false;
+  // Written beside the final name and renamed, so a reader never sees half a picture.
+  const std::string temporary = path + ".tmp.png";
+  if (IMG_SavePNG(picture.get(), temporary.c_str()) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    gv::log("player", "cannot write shot %s: %s", path.c_str(), IMG_GetError());
+    std::remove(temporary.c_str());
+    return false;
+  }
+  const int thumbHeight = std::max(1, int(std::lround(double(kThumbWidth) * height / width)));
+  gv::SurfacePtr thumb(SDL_CreateRGBSurfaceWithFormat(0, kThumbWidth, thumbHeight, 32, SDL_PIXELFORMAT_RGBA32));
+  if (thumb) {
+    SDL_Rect target{0, 0, kThumbWidth, thumbHeight};
+    SDL_BlitScaled(picture.get(), nullptr, thumb.get(), &target);
+    thumbnails_.push_back({label, std::move(thumb)});
+  }
+  return true;
+}
+
+bool ShotRecorder::writeContactSheet(const std::string& path) const {
+  const int count = int(thumbnails_.size());
+  const int columns = std::clamp(count, 1, kColumns);
+  const int rows = std::max(1, (count + columns - 1) / columns);
+  const int cellHeight = (thumbnails_.empty() ? kThumbWidth : thumbnails_.front().picture->h) + kLabelHeight;
+  gv::SurfacePtr sheet(SDL_CreateRGBSurfaceWithFormat(0, kGap + columns * (kThumbWidth + kGap),
+                                                      kGap + rows * (cellHeight + kGap), 32,
+                                                      SDL_PIXELFORMAT_RGBA32));
+  if (!sheet) return false;
+  SDL_FillRect(sheet.get(), nullptr, SDL_MapRGBA(sheet->format, 40, 40, 48, 255));
+  const bool fonts = TTF_WasInit() != 0 || TTF_Init() == 0;
+  std::unique_ptr<TTF_Font, FontCloser> font(fonts ? TTF_OpenFont(kFont, 14) : nullptr);
+  for (int i = 0; i < count; ++i) {
+    const Thumbnail& t = thumbnails_[size_t(i)];
+    SDL_Rect cell{kGap + (i % columns) * (kThumbWidth + kGap), kGap + (i / columns) * (cellHeight + kGap),
+                  t.picture->w, t.picture->h};
+    SDL_BlitSurface(t.picture.get(), nullptr, sheet.get(), &cell);
+    if (!font) continue;
+    const std::string text = std::to_string(i + 1) + ". " + t.label;
+    if (SDL_Surface* label = TTF_RenderUTF8_Blended(font.get(), text.c_str(), {235, 235, 235, 255})) {
+      SDL_Rect where{cell.x + 2, cell.y + cell.h + 3, label->w, label->h};
+      SDL_BlitSurface(label, nullptr, sheet.get(), &where);
+      SDL_FreeSurface(label);
+    }
+  }
+  if (!font) gv::log("player", "contact sheet without labels: cannot open %s", kFont);
+  if (IMG_SavePNG(sheet.get(), path.c_str()) != 0) {
+    gv::log("player", "cannot write contact sheet %s: %s", path.c_str(), IMG_GetError());
+    return false;
+  }
+  return true;
+}

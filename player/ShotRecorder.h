@@ -1,0 +1,25 @@
+// Draws the stage's current frame into PNG files for `shot NAME`, and keeps a small labelled
+// thumbnail of each so a run can end with one contact sheet of every shot.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gv/render/Renderer.h"
+
+class ShotRecorder {
+ public:
+  // Shots are drawn at the frame size: the device's pixels the stage's view reports.
+  bool shoot(const std::string& path, const std::string& label);
+  bool writeContactSheet(const std::string& path) const;
+  size_t count() const { return thumbnails_.size(); }
+
+ private:
+  struct Thumbnail {
+    std::string label;
+    gv::SurfacePtr picture;
+  };
+  std::unique_ptr<gv::Renderer> renderer_;
+  std::vector<Thumbnail> thumbnails_;
+};

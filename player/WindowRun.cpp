@@ -1,0 +1,194 @@
+#include "WindowRun.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "ShotRecorder.h"
+#include "gv/event/EventDispatcher.h"
+#include "gv/event/KeyCode.h"
+#include "gv/event/Touch.h"
+#include "gv/host/HeadlessHost.h"
+#include "gv/host/Trace.h"
+#include "gv/render/DrawList.h"
+#include "gv/render/Renderer.h"
+#include "gv/render/ScreenCapture.h"
+#include "gv/service/Application.h"
+#include "gv/service/AudioEngine.h"
+#include "gv/service/FileUtils.h"
+#include "gv/service/KeyValueStore.h"
+#include "gv/service/Log.h"
+#include "gv/stage/Stage.h"
+#include "gv/stage/View.h"
+#if __has_include("gv/audio/MixerAudioBackend.h")
+#include "gv/audio/MixerAudioBackend.h"
+#define GV_HAS_MIXER 1
+#endif
+
+namespace {
+
+struct WindowCloser {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+
+// Keeps SDL initialised for the player's lifetime.
+class SdlSession {
+ public:
+  SdlSession() : ok_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
+  ~SdlSession() {
+    if (ok_) SDL_Quit();
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+std::string userDataFolder() {
+  char* path = SDL_GetPrefPath("GlimmerVeil", "player");
+  std::string folder = path != nullptr ? path : "";
+  SDL_free(path);
+  return folder.empty() ? (std::filesystem::temp_directory_path() / "glimmerveil").string() : folder;
+}
+
+}  // namespace
+
+int WindowRun::run(gv::Application& application) {
+  SdlSession sdl;
+  if (!sdl.ok()) {
+    std::fprintf(stderr, "gv_player: cannot start SDL: %s\n", SDL_GetError());
+    return 1;
+  }
+  const int width = int(options_.window.width), height = int(options_.window.height);
+  std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow(
+      "GlimmerVeil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+      SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window) {
+    std::fprintf(stderr, "gv_player: cannot open a window: %s\n", SDL_GetError());
+    return 1;
+  }
+  std::unique_ptr<gv::Renderer> renderer = gv::Renderer::createForWindow(window.get());
+  if (!renderer) return 1;
+  // Photos are drawn by the window's own renderer, at the window's pixels.
+  gv::setCaptureRenderer(renderer.get());
+
+  gv::Stage& stage = gv::Stage::create();
+  stage.files().setResourceRoot(options_.assetDir.empty() ? gv::HeadlessHost::defaultResourceRoot()
+                                                          : options_.assetDir);
+  stage.files().setWritablePath(options_.writableDir.empty() ? userDataFolder() : options_.writableDir);
+  stage.store().open(stage.files().getWritablePath());
+  stage.setView(std::make_unique<gv::View>(
+      "player", gv::Size{float(renderer->outputWidth()), float(renderer->outputHeight())}));
+#ifdef GV_HAS_MIXER
+  auto mixer = std::make_unique<gv::MixerAudioBackend>();
+  if (mixer->isOpen()) stage.audio().setBackend(std::move(mixer));
+#endif
+  gv::setLogSink([](const std::string& tag, const std::string& line) {
+    if (gv::Stage::exists()) gv::Stage::get().trace().record("log", tag, line);
+  });
+  if (options_.seed) srand48(*options_.seed);
+  std::printf("gv_player: window %dx%d, writable folder %s\n", width, height,
+              stage.files().getWritablePath().c_str());
+
+  application.initSurfaceAttributes();
+  if (!application.onLaunch()) {
+    gv::Stage::destroy();
+    return 1;
+  }
+
+  ShotRecorder shots;
+  gv::DrawList list;
+  std::optional<gv::Touch> touch;
+  int touchId = 0;
+  bool frozen = false;
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  Uint64 next = SDL_GetPerformanceCounter();
+
+  // Window coordinates to design units, through the output's pixels (high-DPI safe).
+  auto toDesign = [&](int x, int y) {
+    int windowW = 1, windowH = 1;
+    SDL_GetWindowSize(window.get(), &windowW, &windowH);
+    const gv::Vec2 pixel{float(x) * float(renderer->outputWidth()) / float(windowW),
+                         float(y) * float(renderer->outputHeight()) / float(windowH)};
+    return stage.getView()->pixelToDesign(pixel);
+  };
+
+  while (!stage.hasEnded()) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      switch (event.type) {
+        case SDL_QUIT: stage.end(0); break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (event.button.button != SDL_BUTTON_LEFT) break;
+          touch.emplace(touchId++, toDesign(event.button.x, event.button.y));
+          stage.trace().record("touch", "down");
+          stage.events().dispatchTouch(gv::TouchPhase::Began, *touch);
+          break;
+        case SDL_MOUSEMOTION:
+          if (!touch) break;
+          touch->moveTo(toDesign(event.motion.x, event.motion.y));
+          stage.events().dispatchTouch(gv::TouchPhase::Moved, *touch);
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (event.button.button != SDL_BUTTON_LEFT || !touch) break;
+          touch->moveTo(toDesign(event.button.x, event.button.y));
+          stage.trace().record("touch", "up");
+          stage.events().dispatchTouch(gv::TouchPhase::Ended, *touch);
+          touch.reset();
+          break;
+        case SDL_KEYUP:
+          if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE ||
+              event.key.keysym.sym == SDLK_AC_BACK) {
+            stage.trace().record("key", "back");
+            stage.events().dispatchKey(gv::KeyCode::Back, false);
+          } else if (event.key.keysym.sym == SDLK_F12 && !frozen) {
+            frozen = true;
+            const std::string dir = options_.shotsDir.empty() ? stage.files().getWritablePath() : options_.shotsDir;
+            std::filesystem::create_directories(dir);
+            const std::string path = (std::filesystem::path(dir) / "frozen.png").string();
+            stage.trace().record("shot", "frozen", shots.shoot(path, "frozen") ? path : "failed");
+            std::fflush(stdout);
+          }
+          break;
+        case SDL_KEYDOWN:
+          if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE) {
+            stage.events().dispatchKey(gv::KeyCode::Back, true);
+          }
+          break;
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) application.onBackground();
+          if (event.window.event == SDL_WINDOWEVENT_RESTORED) application.onForeground();
+          if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            stage.getView()->setFrameSize({float(renderer->outputWidth()), float(renderer->outputHeight())});
+          }
+          break;
+        default: break;
+      }
+    }
+    if (stage.hasEnded()) break;
+    const bool running = stage.isLoopRunning() && !frozen;
+    if (running) stage.tick(stage.getFrameInterval());
+    if (stage.isLoopRunning() || frozen) {
+      stage.buildDrawList(list);
+      renderer->drawFrame(list, stage.getVisibleSize());
+      renderer->present();
+    }
+    // Real time: one frame every interval; a late frame does not try to catch up.
+    next += Uint64(stage.getFrameInterval() * double(frequency));
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (next > now) {
+      SDL_Delay(Uint32((next - now) * 1000 / frequency));
+    } else {
+      next = now;
+    }
+  }
+  const int code = stage.getExitCode();
+  if (!options_.traceFile.empty()) stage.trace().writeJsonLines(options_.traceFile);
+  gv::setLogSink(nullptr);
+  renderer.reset();
+  gv::Stage::destroy();
+  return code;
+}

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The headless runner end to end: a script plays, the trace is written as JSON lines, shots
+# and the contact sheet are PNGs of the frame size, and a bad line stops the run with exit
+# code 2 while keeping the trace up to it.
+set -euo pipefail
+player="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cat >"$work/good.script" <<'SCRIPT'
+# comment line
+wait 0.5
+tap 320 480      # a tap in the middle
+drag 100 100 500 800 4
+shot first
+wait 1
+shot second
+SCRIPT
+"$player" --headless --demo --window 540x960 --script "$work/good.script" --trace "$work/trace.jsonl" \
+  --shots "$work/shots" --sheet "$work/sheet.png" --seed 7 || fail "good script exited $?"
+python3 - "$work" <<'PY'
+import json, struct, sys
+work = sys.argv[1]
+events = [json.loads(line) for line in open(f"{work}/trace.jsonl")]
+kinds = [e["kind"] for e in events]
+assert "scene" in kinds, kinds
+shots = [e["name"] for e in events if e["kind"] == "shot"]
+assert shots == ["first", "second"], shots
+taps = [e for e in events if e["kind"] == "effect" and e["name"] == "selection.mp3"]
+assert len(taps) == 2, taps  # the tap and the end of the drag
+assert abs(taps[0]["t"] - 0.533) < 0.02, taps[0]
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n", path
+    return struct.unpack(">II", head[16:24])
+assert png_size(f"{work}/shots/first.png") == (540, 960), png_size(f"{work}/shots/first.png")
+w, h = png_size(f"{work}/sheet.png")
+assert w > 2 * 180 and h > 180, (w, h)
+PY
+
+printf 'wait 1\ntap 10 10\nteleport 1 2\nshot never\n' >"$work/bad.script"
+set +e
+"$player" --headless --demo --script "$work/bad.script" --trace "$work/bad.jsonl" 2>"$work/bad.err"
+code=$?
+set -e
+[ "$code" = 2 ] || fail "bad script exited $code, expected 2"
+grep -q "line 3: unknown command 'teleport'" "$work/bad.err" || fail "the error does not name the line"
+grep -q '"kind":"script-error"' "$work/bad.jsonl" || fail "the trace lacks the error"
+grep -q '"kind":"effect","name":"selection.mp3"' "$work/bad.jsonl" || fail "the lines before the error were lost"
+if grep -q '"kind":"shot"' "$work/bad.jsonl"; then fail "a line after the error ran"; fi
+
+set +e
+"$player" --headless --demo --window 12 2>/dev/null
+[ $? = 2 ] || fail "a bad option must exit 2"
+set -e
+echo "runner ok"
