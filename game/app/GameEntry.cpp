@@ -1,0 +1,16 @@
+#include "app/GameEntry.h"
+
+#include "app/AppDelegate.h"
+#include "app/ScreenTable.h"
+
+std::unique_ptr<gv::Application> createGameApplication(const std::string& startScreen) {
+  return std::make_unique<AppDelegate>(startScreen);
+}
+
+std::vector<std::string> gameScreenNames() {
+  std::vector<std::string> names;
+  for (const ScreenEntry& entry : screenTable()) {
+    if (entry.createScene != nullptr) names.emplace_back(entry.className);
+  }
+  return names;
+}

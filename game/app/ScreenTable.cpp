@@ -1,0 +1,44 @@
+#include "app/ScreenTable.h"
+
+#include <array>
+
+#include "scenes/GamePlaySceneProposal.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/Policy.h"
+
+namespace {
+
+// Story scenes in their fixed order; each scene's issue fills in its factory.
+constexpr std::array kScreens = {
+    ScreenEntry{"Policy", 0, &Policy::createScene},
+    ScreenEntry{"GamePlaySceneSelection", 0, &GamePlaySceneSelection::createScene},
+    ScreenEntry{"GamePlaySceneProposal", 1, &GamePlaySceneProposal::createScene},
+    ScreenEntry{"GamePlaySceneInvitation", 2, nullptr},
+    ScreenEntry{"GamePlaySceneCleaning", 3, nullptr},
+    ScreenEntry{"GamePlaySceneSpa", 4, nullptr},
+    ScreenEntry{"GamePlaySceneManicure", 5, nullptr},
+    ScreenEntry{"GamePlaySceneMakeup", 6, nullptr},
+    ScreenEntry{"GamePlaySceneDressup", 7, nullptr},
+    ScreenEntry{"GamePlaySceneParty", 8, nullptr},
+    ScreenEntry{"GamePlayScenePacking", 9, nullptr},
+    ScreenEntry{"GamePlaySceneHotel", 10, nullptr},
+};
+
+}  // namespace
+
+std::span<const ScreenEntry> screenTable() { return kScreens; }
+
+const ScreenEntry* findScreen(std::string_view className) {
+  for (const ScreenEntry& entry : kScreens) {
+    if (entry.createScene != nullptr && className == entry.className) return &entry;
+  }
+  return nullptr;
+}
+
+const ScreenEntry* findStoryScene(int sceneNumber) {
+  if (sceneNumber < 1) return nullptr;
+  for (const ScreenEntry& entry : kScreens) {
+    if (entry.createScene != nullptr && entry.sceneNumber == sceneNumber) return &entry;
+  }
+  return nullptr;
+}

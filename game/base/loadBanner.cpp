@@ -1,0 +1,3 @@
+#include "base/loadBanner.h"
+
+loadBanner::~loadBanner() { bannerLayer = nullptr; }

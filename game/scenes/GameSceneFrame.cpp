@@ -1,0 +1,403 @@
+#include "scenes/GameSceneFrame.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/ScreenTable.h"
+#include "app/StoredSettings.h"
+#include "gv/action/Call.h"
+#include "gv/action/FadeTo.h"
+#include "gv/action/RepeatForever.h"
+#include "gv/action/ScaleTo.h"
+#include "gv/action/Sequence.h"
+#include "gv/action/Wait.h"
+#include "gv/event/EventDispatcher.h"
+#include "gv/event/Touch.h"
+#include "gv/node/Scene.h"
+#include "gv/node/Sprite.h"
+#include "gv/particle/ParticleSystem.h"
+#include "gv/scene/SceneFile.h"
+#include "gv/service/KeyValueStore.h"
+#include "gv/service/Log.h"
+#include "gv/stage/Stage.h"
+#include "gv/stage/View.h"
+#include "gv/texture/TextureCache.h"
+#include "gv/timeline/Timeline.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/LevelUp.h"
+
+namespace {
+
+constexpr const char* kLogTag = "GameSceneFrame";
+constexpr int kHeldToolZOrder = 6;
+constexpr double kToolScaleSeconds = 0.2;
+constexpr double kWaveDelay = 0.5;
+constexpr double kIdleDelay = 3.5;
+
+bool hits(const gv::Node* node, gv::Vec2 p) {
+  return node != nullptr && node->getParent() != nullptr && node->getBoundingBox().containsPoint(p);
+}
+
+}  // namespace
+
+GameSceneFrame::~GameSceneFrame() = default;
+
+bool GameSceneFrame::setUp() {
+  if (!loadAd::setUp()) return false;
+  gv::Stage& stage = gv::Stage::get();
+  stage.textures().removeAllTextures();
+
+  touchListener = gv::TouchListener::create();
+  touchListener->swallowTouches = true;
+  touchListener->onBegan = [this](gv::Touch* touch) { return onTouchBegan(touch); };
+  touchListener->onMoved = [this](gv::Touch* touch) { onTouchMoved(touch); };
+  touchListener->onEnded = [this](gv::Touch* touch) { onTouchEnded(touch); };
+  touchListener->onCancelled = [this](gv::Touch* touch) { onTouchCancelled(touch); };
+  stage.events().addListener(touchListener, this);
+
+  homeButton = gv::Sprite::create("home.png");
+  nextButton = gv::Sprite::create("next_btn.png");
+  captureButton = gv::Sprite::create("capture.png");
+  if (spec.nextScene != 0) {
+    nextButton->setPosition(580, 900);
+    addChild(nextButton, kButtonZOrder);
+  }
+  homeButton->setPosition(60, 900);
+  addChild(homeButton, kButtonZOrder);
+  if (spec.capture != CaptureUse::None) {
+    captureButton->setPosition(spec.captureButton);
+    addChild(captureButton, kButtonZOrder);
+    if (spec.capture == CaptureUse::Screenshot) {
+      captureButton->setScale(0);  // the scene shows it when its rules say so
+      captureReady = true;
+    }
+  }
+  addSoundButton(spec.soundButton, this);
+
+  tapSparkle = gv::ParticleSystem::create("clickingEffect.plist");
+  tapSparkle->stopSystem();  // it sparkles only under a finger
+  addChild(tapSparkle, kSparkleZOrder);
+
+  sceneRoot = gv::SceneFile::loadNode(spec.mainFile);
+  if (!sceneRoot) sceneRoot = gv::Node::create();  // the loader said why; the buttons still work
+  sceneRoot->setPosition(0, 0);
+  sceneRoot->setAnchorPoint({0, 0});
+  sceneTimeline = gv::SceneFile::loadTimeline(spec.mainFile);
+  characterCount = spec.characterCount;
+  for (int k = 0; k < characterCount; ++k) {
+    characters[k].timeline = gv::SceneFile::loadTimeline(spec.characters[k].rigFile);
+  }
+  loadSceneTimelines();
+
+  // The ad loading overlay (loadInterAd with this layer and no menu) comes with the ads.
+  // The exit dialog (createExitMenu with no menu and this layer, z-order 25) comes with its issue.
+
+  // Fills the band above the design area that shows when the banner squeezes the layer.
+  gv::Sprite* band = gv::Sprite::create("black.png");
+  band->setAnchorPoint({0, 0});
+  band->setScale(9.8f, 10);
+  band->setPosition(0, 960);
+  addChild(band, 20);
+  return true;
+}
+
+void GameSceneFrame::onEnter() {
+  addChild(sceneRoot, 1);
+  if (sceneTimeline) sceneTimeline->runOn(sceneRoot);
+  step = 0;
+  subStep = 0;
+  itemIndex = 0;
+  itemCount = 0;
+  sceneComplete = findSceneNodes();
+
+  for (int k = 0; k < characterCount; ++k) {
+    Character& c = characters[k];
+    c.node = sceneRoot->getChildByPath(spec.characters[k].path);
+    if (c.node == nullptr || !c.timeline) {
+      sceneComplete = false;
+      continue;
+    }
+    c.home = c.node->getPosition();
+    c.node->setPosition(offstagePosition(k, c.home));
+    c.timeline->runOn(c.node);
+    c.eyeBalls = c.node->getChildByPath(kEyePath);
+    if (c.eyeBalls != nullptr) c.eyeBallsHome = c.eyeBalls->getPosition();
+  }
+  if (!sceneComplete) {
+    gv::log(kLogTag, "%s lacks nodes or timelines its scene needs; its tasks stay closed",
+            spec.mainFile);
+  }
+  loadAd::onEnter();
+}
+
+void GameSceneFrame::onFadeInDone() {
+  loadAd::onFadeInDone();
+  if (sceneComplete) playIntro();
+}
+
+gv::Vec2 GameSceneFrame::offstagePosition(int /*k*/, gv::Vec2 home) const { return {1040, home.y}; }
+
+bool GameSceneFrame::onTouchBegan(gv::Touch* touch) {
+  if (!isSceneTouchEnable()) return false;
+  const gv::Vec2 p = convertToNodeSpace(touch->getLocation());
+  tapSparkle->setPosition(p);
+  tapSparkle->resetSystem();
+
+  // While a screenshot is being taken the photo scenes' buttons do nothing.
+  const bool buttonsLive = spec.capture != CaptureUse::Screenshot || captureReady;
+  // A touch that leaves the scene goes no further: the leaving scene takes no task input.
+  if (buttonsLive && hits(homeButton, p)) {
+    leaveFor(&GamePlaySceneSelection::createScene);
+    return true;
+  }
+  if (buttonsLive && hits(nextButton, p)) {
+    // Until the next scene is built the button does nothing at all.
+    if (const ScreenEntry* next = findStoryScene(spec.nextScene)) {
+      leaveFor(next->createScene);
+      return true;
+    }
+  }
+  if (buttonsLive && spec.capture == CaptureUse::Screenshot && hits(captureButton, p)) {
+    takeScreenshot();
+  }
+  // The hotel's capture button opens the photo scene; it comes with that scene.
+
+  moveEyes(p);
+  if (!touchGate) return true;
+  return onTaskTouch(p);
+}
+
+void GameSceneFrame::onTouchMoved(gv::Touch* touch) {
+  const gv::Vec2 p = convertToNodeSpace(touch->getLocation());
+  tapSparkle->setPosition(p);
+  moveEyes(p);
+  if (!touchGate) return;
+  const gv::Vec2 world = convertToWorldSpace(p);
+  for (size_t i = 0; i < tools.size(); ++i) {
+    Tool& tool = tools[i];
+    if (!tool.picked) continue;
+    gv::Node* parent = tool.node->getParent();
+    tool.node->setPosition(parent != nullptr ? parent->convertToNodeSpace(world) : p);
+    onToolMoved(int(i), p);
+  }
+}
+
+void GameSceneFrame::onTouchEnded(gv::Touch* /*touch*/) {
+  tapSparkle->stopSystem();
+  resetEyesPosition();
+  if (!touchGate) return;
+  for (size_t i = 0; i < tools.size(); ++i) {
+    if (!tools[i].picked) continue;
+    dropTool(int(i));
+    onToolDropped(int(i));
+  }
+}
+
+void GameSceneFrame::onTouchCancelled(gv::Touch* touch) { onTouchEnded(touch); }
+
+void GameSceneFrame::resetEyesPosition() {
+  for (int k = 0; k < characterCount; ++k) {
+    if (characters[k].eyeBalls != nullptr) {
+      characters[k].eyeBalls->setPosition(characters[k].eyeBallsHome);
+    }
+  }
+}
+
+void GameSceneFrame::moveEyes(gv::Vec2 p) {
+  for (int k = 0; k < characterCount; ++k) {
+    const Character& c = characters[k];
+    if (c.eyeBalls != nullptr) iMover(spec.characters[k].eyeOffset, c.eyeBalls, c.eyeBallsHome, p);
+  }
+}
+
+void GameSceneFrame::leaveFor(gv::Scene* (*createScene)()) {
+  disableSceneTouch();
+  // Nothing of this scene may sound on in the next one, nor start again during the fade.
+  stopAllActions();
+  stopAllEffect();
+  playEffect(selectionSound);
+  gv::Stage::get().events().removeAllListeners();
+  runWithInterScene(createScene());
+}
+
+std::vector<gv::FiniteTimeAction*> GameSceneFrame::characterArrival(int k, double leadDelay,
+                                                                    bool whoosh,
+                                                                    const std::string& voice) {
+  std::vector<gv::FiniteTimeAction*> arrival;
+  if (leadDelay > 0) arrival.push_back(gv::Wait::create(leadDelay));
+  arrival.push_back(gv::Call::create([this, k, whoosh] {
+    if (whoosh) playEffect("whooshOut.mp3");
+    if (characters[k].node != nullptr) resetPosition(characters[k].node, characters[k].home);
+  }));
+  arrival.push_back(gv::Wait::create(kWaveDelay));
+  arrival.push_back(gv::Call::create([this, k, voice] {
+    if (characters[k].timeline) characters[k].timeline->play("wave", false);
+    if (!voice.empty()) playEffect(voice);
+  }));
+  arrival.push_back(gv::Wait::create(kIdleDelay));
+  arrival.push_back(gv::Call::create([this, k] {
+    if (characters[k].timeline) characters[k].timeline->play("idle", true);
+  }));
+  return arrival;
+}
+
+void GameSceneFrame::startRandomExpressions() {
+  const double interval = 5 + double(lrand48() % 2);
+  runAction(gv::RepeatForever::create(gv::Sequence::create(
+      {gv::Wait::create(interval),
+       gv::Call::create([this] { playRandomExpression("expressions/e", 0, 8); })})));
+}
+
+void GameSceneFrame::acceptTap() {
+  closeTaskInput();
+  playEffect(selectionSound);
+}
+
+void GameSceneFrame::closeTaskInput() {
+  disableTouch();
+  resetEyesPosition();
+  tapSparkle->stopSystem();
+}
+
+void GameSceneFrame::wrongTap() { playEffect("wrong_tap1.mp3"); }
+
+int GameSceneFrame::addTool(gv::Node* tool) {
+  tools.push_back({tool, tool->getPosition(), tool->getScaleX(), false});
+  return int(tools.size()) - 1;
+}
+
+void GameSceneFrame::pickUpTool(int i, float scale) {
+  Tool& tool = tools[size_t(i)];
+  playEffect(selectionSound);
+  tool.node->setLocalZOrder(kHeldToolZOrder);
+  tool.picked = true;
+  tool.node->runAction(gv::ScaleTo::create(kToolScaleSeconds, scale));
+}
+
+void GameSceneFrame::completeTool(int i) {
+  Tool& tool = tools[size_t(i)];
+  disableTouch();
+  stopAllEffect();
+  tool.picked = false;
+  resetPosition(tool.node, tool.home);
+  tool.node->runAction(gv::ScaleTo::create(kToolScaleSeconds, tool.restScale));
+}
+
+void GameSceneFrame::dropTool(int i) {
+  Tool& tool = tools[size_t(i)];
+  // Home first: resetPosition stops the node's actions, so a scale started before it is lost.
+  resetPosition(tool.node, tool.home);
+  tool.node->runAction(gv::ScaleTo::create(kToolScaleSeconds, tool.restScale));
+  tool.picked = false;
+  stopAllEffect();
+}
+
+void GameSceneFrame::stopHintAtEnd(gv::Timeline* timeline, const std::string& animation) {
+  timeline->gotoFrameAndPlay(timeline->getCurrentFrame(), getLastFrame(timeline, animation), false);
+}
+
+void GameSceneFrame::showStoryPage() {
+  if (spec.storyPage == nullptr) return;
+  gv::Node* page = gv::SceneFile::loadNode(spec.storyPage);
+  gv::Timeline* pageTimeline = gv::SceneFile::loadTimeline(spec.storyPage);
+  if (page == nullptr || pageTimeline == nullptr) {
+    gv::log(kLogTag, "no story page %s; going on without it", spec.storyPage);
+    if (spec.levelPanel) showLevelPanel();
+    return;
+  }
+  page->setPosition(0, 0);
+  page->setAnchorPoint({0, 0});
+  addChild(page, kStoryPageZOrder);
+  pageTimeline->runOn(page);  // the page holds its timeline from here on
+  const double delay = storyPageDelay(getAnimationTotalFrames(pageTimeline, "enter"));
+  page->runAction(gv::Sequence::create(
+      {gv::Call::create([pageTimeline] { pageTimeline->play("enter", false); }),
+       gv::Wait::create(delay), gv::Call::create([this] {
+         if (spec.levelPanel) showLevelPanel();
+       })}));
+}
+
+void GameSceneFrame::showLevelPanel() {
+  homeButton->setScale(0);
+  nextButton->setScale(0);
+  hideSoundBtn();
+  enableTouch();
+  LevelUp* panel = LevelUp::createLevelUp(nullptr, this, spec.number);
+  if (panel == nullptr) return;
+  addChild(panel, kLevelPanelZOrder);
+  panel->showLevel();
+}
+
+void GameSceneFrame::setStandardButtonsVisible(bool visible) {
+  homeButton->setVisible(visible);
+  nextButton->setVisible(visible);
+  captureButton->setVisible(visible);
+  tapSparkle->setVisible(visible);
+  if (visible) {
+    showSoundBtn();
+  } else {
+    hideSoundBtn();
+  }
+  setScreenshotOverlaysVisible(visible);
+}
+
+void GameSceneFrame::takeScreenshot() {
+  disableTouch();
+  captureReady = false;
+  playEffect("camera.mp3");
+  setStandardButtonsVisible(false);
+  setScale(1, 1);  // the picture is taken without the banner squeeze
+  gv::RefPtr<GameSceneFrame> self(this);
+  captureScreen(kCaptureFile, [self](bool succeeded, const std::string& file) {
+    self->onScreenShot(succeeded, file);
+  });
+}
+
+void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
+  setStandardButtonsVisible(true);
+  // The banner squeeze (loadBanner::setSceneScale on this layer) is re-applied with the ads.
+  if (!succeeded) {
+    captureReady = true;
+    enableTouch();
+    return;
+  }
+  // The bridge message "savePhoto" (no parameters) is sent here once the bridge exists.
+
+  gv::RefPtr<gv::Sprite> flash = gv::Sprite::create("flash.png");
+  flash->setPosition(320, 480);
+  flash->setOpacity(200);
+  addChild(flash, 16);
+  runAction(gv::Sequence::create(
+      {gv::Wait::create(0.1),
+       gv::Call::create([flash] { flash->runAction(gv::FadeOut::create(0.2)); }),
+       gv::Wait::create(0.15), gv::Call::create([flash] { flash->removeFromParent(); })}));
+
+  // Each capture's removal step holds its own preview: a second capture before the first
+  // preview is gone must neither remove the wrong one nor touch a freed one.
+  gv::RefPtr<gv::Sprite> preview = gv::Sprite::create(file);
+  gv::Stage& stage = gv::Stage::get();
+  const gv::Size window = stage.getWinSizeInPixels();
+  const gv::Size box = preview->getBoundingBox().size;
+  const float screenHeight = std::floor(stage.getView()->getScaleY() * window.height);
+  const int bannerHeight = stage.store().getInt(stored::adData.key, stored::adData.start);
+  if (box.width > 0 && box.height > 0 && screenHeight > 0) {
+    preview->setScale(0.5f * window.width / box.width,
+                      0.5f * (window.height / box.height + float(bannerHeight) / screenHeight));
+  } else {
+    gv::log(kLogTag, "the captured picture %s shows nothing; no preview size", file.c_str());
+  }
+  preview->setPosition(320, 480);
+  addChild(preview, 15);
+  gv::Sprite* shown = preview.get();  // its own actions die with it
+  preview->runAction(gv::Sequence::create(
+      {gv::Wait::create(0.5),
+       gv::Call::create([shown] { setPositionScreenButtom(shown, shown->getPosition(), 0.8f); }),
+       gv::ScaleTo::create(0.8, 0.2f), gv::Call::create([this] {
+         captureReady = true;
+         enableTouch();
+       })}));
+  runAction(gv::Sequence::create({gv::Wait::create(1.5), gv::Call::create([preview] {
+                                    preview->removeFromParent();
+                                    gv::Stage::get().textures().removeUnusedTextures();
+                                  })}));
+}

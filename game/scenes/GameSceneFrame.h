@@ -1,0 +1,159 @@
+// The common frame of the ten story scenes: the home, next, capture and sound buttons, the
+// characters with their eyes, the intro's building blocks, touch handling in its fixed
+// order, drag-and-drop, the story page with the level panel and the screenshot flow.
+// A scene derives it with its row of the scene table and writes only its own rules, in the
+// hooks below.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/loadAd.h"
+#include "gv/base/RefPtr.h"
+#include "gv/event/EventListener.h"
+#include "gv/node/Sprite.h"
+#include "gv/render/ScreenCapture.h"
+#include "gv/timeline/Timeline.h"
+#include "scenes/SceneSpec.h"
+
+namespace gv {
+class FiniteTimeAction;
+class Node;
+class ParticleSystem;
+class Scene;
+class Touch;
+}  // namespace gv
+
+class GameSceneFrame : public loadAd {
+ public:
+  static constexpr const char* kEyePath = "full/lower/upper/face/eyes/eyeBalls";
+  static constexpr const char* kCaptureFile = "GalleryImageName.png";
+  static constexpr int kButtonZOrder = 2;
+  static constexpr int kStoryPageZOrder = 12;
+  static constexpr int kLevelPanelZOrder = 20;
+  static constexpr int kSparkleZOrder = 21;
+
+  // Takes a picture of the screen into a file of the writable folder and reports on a
+  // later frame; the engine's capture unless a test puts another in.
+  using CaptureFunction =
+      std::function<void(const std::string& fileName, gv::CaptureCompletion done)>;
+
+  struct Character {
+    gv::Node* node = nullptr;
+    gv::RefPtr<gv::Timeline> timeline;
+    gv::Node* eyeBalls = nullptr;
+    gv::Vec2 eyeBallsHome;
+    gv::Vec2 home;  // as the scene file places it
+  };
+
+  ~GameSceneFrame() override;
+  bool setUp() override;
+  void onEnter() override;
+  void onFadeInDone() override;
+
+  bool onTouchBegan(gv::Touch* touch);
+  void onTouchMoved(gv::Touch* touch);
+  void onTouchEnded(gv::Touch* touch);
+  void onTouchCancelled(gv::Touch* touch);
+
+  void resetEyesPosition();
+  // The completion of the screen capture in the screenshot flow.
+  void onScreenShot(bool succeeded, const std::string& file);
+  void setCaptureFunction(CaptureFunction capture) { captureScreen = std::move(capture); }
+
+  // Whole seconds of the story page's "enter" plus 0.4 s: the wait before the level panel.
+  static double storyPageDelay(int enterFrames) {
+    return enterFrames / 30 + 0.4;  // NOLINT(bugprone-integer-division): whole seconds
+  }
+
+  const SceneSpec& getSpec() const { return spec; }
+  gv::Node* getSceneRoot() const { return sceneRoot; }
+  gv::Timeline* getSceneTimeline() const { return sceneTimeline; }
+  gv::Sprite* getHomeButton() const { return homeButton; }
+  gv::Sprite* getNextButton() const { return nextButton; }
+  gv::Sprite* getCaptureButton() const { return captureButton; }
+  gv::ParticleSystem* getTapSparkle() const { return tapSparkle; }
+  int getCharacterCount() const { return characterCount; }
+  const Character& getCharacter(int k) const { return characters[k]; }
+  bool isCaptureReady() const { return captureReady; }
+  gv::Node* getTool(int i) const { return tools[size_t(i)].node; }
+  bool isPicked(int i) const { return tools[size_t(i)].picked; }
+
+ protected:
+  explicit GameSceneFrame(const SceneSpec& sceneSpec) : spec(sceneSpec) {}
+
+  // Set-up, after the scene file and the rigs' timelines: the scene's further timelines.
+  virtual void loadSceneTimelines() {}
+  // Entry, after the scene root is shown and the counters are reset: the scene's named
+  // children, its tools (addTool) and the timelines that run on them. False when the scene
+  // files lack something the rules need: the scene then shows its buttons only.
+  virtual bool findSceneNodes() { return true; }
+  // Where character k waits out of view until the intro brings it home.
+  virtual gv::Vec2 offstagePosition(int k, gv::Vec2 home) const;
+  // The after-fade step: the scene's intro, built from characterArrival.
+  virtual void playIntro() = 0;
+  // Task input of a touch that began at p while touchGate is open; the result claims it.
+  virtual bool onTaskTouch(gv::Vec2 p) = 0;
+  // A held tool followed the finger to p: the scene tests its progress.
+  virtual void onToolMoved(int /*tool*/, gv::Vec2 /*p*/) {}
+  // A held tool was let go away from its target and is on its way home.
+  virtual void onToolDropped(int /*tool*/) {}
+  // The scene's own nodes that a screenshot leaves out.
+  virtual void setScreenshotOverlaysVisible(bool /*visible*/) {}
+
+  Character& character(int k) { return characters[k]; }
+  // Character k's arrival, run on the layer: after `leadDelay` it slides home (with the
+  // whoosh, if asked), waves 0.5 s later (saying `voice`, if any) and idles 3.5 s after.
+  std::vector<gv::FiniteTimeAction*> characterArrival(int k, double leadDelay, bool whoosh,
+                                                      const std::string& voice = {});
+  // A random voice every 5 or 6 s (drawn once) for the rest of the visit.
+  void startRandomExpressions();
+
+  // How an accepted tap begins: task input closes, the eyes and the sparkle rest; with the
+  // selection sound, or silently. And the answer to a tap that fits no rule.
+  void acceptTap();
+  void closeTaskInput();
+  void wrongTap();
+
+  int addTool(gv::Node* tool);
+  void pickUpTool(int i, float scale);
+  void completeTool(int i);
+  void dropTool(int i);
+  // A looping hint plays on to the end of `animation` and stops in its end pose.
+  static void stopHintAtEnd(gv::Timeline* timeline, const std::string& animation);
+
+  // The end of a task-chain scene: the story page, then the level panel.
+  void showStoryPage();
+  void showLevelPanel();
+
+  const SceneSpec& spec;
+  gv::RefPtr<gv::Node> sceneRoot;
+  gv::RefPtr<gv::Timeline> sceneTimeline;
+  // Made by every scene; the hotel shows no next button and few scenes the capture button.
+  gv::RefPtr<gv::Sprite> homeButton;
+  gv::RefPtr<gv::Sprite> nextButton;
+  gv::RefPtr<gv::Sprite> captureButton;
+  gv::ParticleSystem* tapSparkle = nullptr;
+  bool captureReady = false;
+  bool sceneComplete = true;
+
+ private:
+  struct Tool {
+    gv::Node* node = nullptr;
+    gv::Vec2 home;
+    float restScale = 1;
+    bool picked = false;
+  };
+
+  void leaveFor(gv::Scene* (*createScene)());
+  void moveEyes(gv::Vec2 p);
+  void takeScreenshot();
+  void setStandardButtonsVisible(bool visible);
+
+  gv::RefPtr<gv::TouchListener> touchListener;
+  Character characters[SceneSpec::kMaxCharacters];
+  int characterCount = 0;
+  std::vector<Tool> tools;
+  CaptureFunction captureScreen = gv::captureScreen;
+};

@@ -1,0 +1,37 @@
+// The per-scene values of the ten story scenes' common frame, one row a scene: the scene
+// file, the characters and how far their eyes follow the finger, where the sound and
+// capture buttons sit, where next leads and how the scene ends. GameSceneFrame reads its
+// scene's row; the scene's own rules stay in its class.
+#pragma once
+
+#include "gv/base/Geometry.h"
+
+struct CharacterSpec {
+  const char* path;     // below the scene root: "boy", or "ani3/boy" for a rig inside a group
+  const char* rigFile;  // the rig's timeline ("wave", "idle", ...)
+  float eyeOffset;      // iMover's maxOffset for the rig's eyes
+};
+
+enum class CaptureUse {
+  None,        // the capture button is made but never shown
+  Screenshot,  // the scene saves a picture of itself
+  PhotoScene,  // the button opens the photo scene
+};
+
+struct SceneSpec {
+  static constexpr int kMaxCharacters = 4;
+
+  int number;  // 1 to 10, the story order
+  const char* mainFile;
+  CharacterSpec characters[kMaxCharacters];
+  int characterCount;
+  gv::Vec2 soundButton;
+  CaptureUse capture;
+  gv::Vec2 captureButton;
+  int nextScene;          // the scene the next button starts; 0: the scene has no next button
+  const char* storyPage;  // shown when the last task is done; null for free play
+  bool levelPanel;        // the level panel follows the story page
+};
+
+// The row of story scene `number`, or null outside 1 to 10.
+const SceneSpec* findSceneSpec(int number);

@@ -1,0 +1,372 @@
+// The story scenes' common frame, driven on a small scene of its own (a tool to drag onto
+// a target, a capture button, a story page from tests/data/game) and on the proposal scene
+// for the standard buttons during the intro.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "app/StoredSettings.h"
+#include "gv/action/Call.h"
+#include "gv/action/RepeatForever.h"
+#include "gv/action/Sequence.h"
+#include "gv/action/Wait.h"
+#include "gv/menu/Menu.h"
+#include "gv/node/Sprite.h"
+#include "gv/service/FileUtils.h"
+#include "gv/service/RecordingAudioBackend.h"
+#include "gv/texture/TextureCache.h"
+#include "scenes/GamePlaySceneProposal.h"
+#include "scenes/GameSceneFrame.h"
+#include "screens/LevelUp.h"
+
+namespace gv::test {
+namespace {
+
+std::string dataFile(const char* name) { return std::string(GV_TEST_DATA_DIR) + "/game/" + name; }
+
+const std::string kToolsFile = dataFile("frame-tools.csb");
+const std::string kBook59 = dataFile("book-59.csb");
+const std::string kBook60 = dataFile("book-60.csb");
+
+SceneSpec toolSpec(const std::string& storyPage) {
+  return SceneSpec{1, kToolsFile.c_str(), {},  0, {580, 60}, CaptureUse::Screenshot, {420, 900},
+                   1, storyPage.c_str(),  true};
+}
+const SceneSpec kToolSpec = toolSpec(kBook59);
+const SceneSpec kToolSpec60 = toolSpec(kBook60);
+
+// One tool to drag onto a target; input opens right after the fade. Its next button leads
+// to scene 1, which exists.
+class ToolScene : public GameSceneFrame {
+ public:
+  static constexpr float kHeldScale = 1.5f;
+
+  explicit ToolScene(const SceneSpec& spec) : GameSceneFrame(spec) {}
+  static Scene* createScene(const SceneSpec& spec) {
+    Scene* scene = Scene::create();
+    scene->addChild(createAutoreleased<ToolScene>(spec));
+    return scene;
+  }
+  using GameSceneFrame::showStoryPage;
+
+  Node* target = nullptr;
+  int drops = 0;
+
+ protected:
+  bool findSceneNodes() override {
+    target = sceneRoot->getChildByName("target");
+    Node* tool = sceneRoot->getChildByName("tool0");
+    if (target == nullptr || tool == nullptr) return false;
+    addTool(tool);
+    captureButton->setScale(1);  // shown from the start here
+    return true;
+  }
+  void playIntro() override { enableTouch(); }
+  bool onTaskTouch(Vec2 p) override {
+    if (step == 0 && getTool(0)->getBoundingBox().containsPoint(p)) {
+      pickUpTool(0, kHeldScale);
+      return true;
+    }
+    wrongTap();
+    return true;
+  }
+  void onToolMoved(int tool, Vec2) override {
+    if (getTool(tool)->getBoundingBox().intersectsRect(target->getBoundingBox())) {
+      completeTool(tool);
+      step = 1;
+      enableTouch(0.5f);
+    }
+  }
+  void onToolDropped(int) override { ++drops; }
+};
+
+class SceneFrameTest : public GameFixture {
+ protected:
+  ToolScene* launchToolScene(const SceneSpec& spec = kToolSpec) {
+    host = std::make_unique<HeadlessHost>(options());
+    application = createGameApplication("Policy");
+    EXPECT_TRUE(host->launch(*application));
+    host->runScene(ToolScene::createScene(spec));  // replaces the launch's first scene
+    host->step();
+    ToolScene* scene = screen<ToolScene>();
+    EXPECT_NE(scene, nullptr);
+    return scene;
+  }
+
+  std::vector<std::string> effectsSince(double from) const {
+    std::vector<std::string> names;
+    for (const TraceEvent& e : host->trace().events()) {
+      if (e.time >= from - 1e-9 && (e.kind == "effect" || e.kind == "effect-stop-all")) {
+        names.push_back(e.kind == "effect" ? e.name : "stop-all");
+      }
+    }
+    return names;
+  }
+};
+
+TEST_F(SceneFrameTest, HomeDuringTheIntroLeavesAtOnceAndStopsTheIntro) {
+  launch("GamePlaySceneProposal");
+  auto* proposal = screen<GamePlaySceneProposal>();
+  ASSERT_NE(proposal, nullptr);
+  host->advance(1.0);
+  const double tapped = now();
+  tapNode(proposal->getHomeButton());
+  std::vector<std::string> inputWrites;
+  for (const TraceEvent& e : host->trace().find("store", stored::touchState.key)) {
+    if (e.time >= tapped) inputWrites.push_back(e.value);
+  }
+  ASSERT_GE(inputWrites.size(), 2u);
+  EXPECT_EQ(inputWrites.front(), "false") << "closed by the leaving scene";
+  EXPECT_EQ(inputWrites.back(), "true") << "reopened by the level map's construction";
+  EXPECT_EQ(effectsSince(tapped), (std::vector<std::string>{"stop-all", "selection.mp3"}));
+
+  tapNode(proposal->getHomeButton());  // a second tap on the leaving scene
+  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
+  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u);
+  EXPECT_EQ(host->trace().count("effect", "proposal/s-start.mp3"), 0u)
+      << "the intro's sequences were stopped with the layer's actions";
+}
+
+TEST_F(SceneFrameTest, NextWithoutItsSceneDoesNothingAtAll) {
+  launch("GamePlaySceneProposal");
+  auto* proposal = screen<GamePlaySceneProposal>();
+  ASSERT_NE(proposal, nullptr);
+  host->advance(1.0);
+  const double tapped = now();
+  const size_t storeWrites = host->trace().count("store");
+  tapNode(proposal->getNextButton());
+  host->advance(1.0);
+  EXPECT_EQ(sceneName(), "GamePlaySceneProposal");
+  EXPECT_EQ(host->trace().count("store"), storeWrites);
+  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u);
+  EXPECT_EQ(host->trace().count("effect-stop-all"), 0u);
+  EXPECT_NEAR(host->trace().timeOf("effect", "proposal/s-start.mp3", tapped), tapped + 0.5, 0.04)
+      << "the intro goes on";
+}
+
+TEST_F(SceneFrameTest, NextStopsTheLayersActionsAndLoopingSoundsBeforeLeaving) {
+  ToolScene* scene = launchToolScene();
+  ASSERT_NE(scene, nullptr);
+  // A looping sound and a repeating action, as a scene's ringing phone has.
+  scene->playEffect("proposal/call-going.mp3", true);
+  scene->runAction(RepeatForever::create(Sequence::create(
+      {Wait::create(0.2), Call::create([scene] { scene->playEffect("jump_0.mp3"); })})));
+  host->advance(0.5);
+  ASSERT_FALSE(host->audio().loopingEffects().empty());
+
+  const double tapped = now();
+  tapNode(scene->getNextButton());
+  EXPECT_EQ(effectsSince(tapped), (std::vector<std::string>{"stop-all", "selection.mp3"}));
+  EXPECT_TRUE(host->audio().loopingEffects().empty());
+  EXPECT_EQ(scene->getNumberOfRunningActions(), 0u);
+  ASSERT_TRUE(advanceUntilScene("GamePlaySceneProposal"));
+  EXPECT_EQ(host->trace().count("effect", "jump_0.mp3"), 2u) << "nothing played after the tap";
+  EXPECT_EQ(host->trace().count("effect", "proposal/call-going.mp3"), 1u);
+}
+
+TEST_F(SceneFrameTest, AToolIsPickedUpDraggedAndSentHomeShrunk) {
+  struct Case {
+    const char* name;
+    Vec2 releasedAt;  // where the finger goes, then lets go
+    bool completes;
+  };
+  const Case cases[] = {
+      {"dropped away from the target", {300, 450}, false},
+      {"brought onto the target", {480, 700}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolScene* scene = launchToolScene();
+    ASSERT_NE(scene, nullptr);
+    Node* tool = scene->getTool(0);
+    const Vec2 home = tool->getPosition();
+    const float restScale = tool->getScaleX();
+
+    const double picked = now();
+    host->touchDown(centreOf(tool));
+    EXPECT_TRUE(scene->isPicked(0));
+    EXPECT_EQ(tool->getLocalZOrder(), 6);
+    EXPECT_EQ(effectsSince(picked), std::vector<std::string>{"selection.mp3"});
+    host->advance(0.2);
+    EXPECT_FLOAT_EQ(tool->getScaleX(), ToolScene::kHeldScale) << "scaled up in 0.2 s";
+
+    host->touchMove({250, 300});
+    EXPECT_EQ(tool->getPosition(), (Vec2{250, 300})) << "the tool follows the finger";
+    host->touchMove(c.releasedAt);
+    host->touchUp(c.releasedAt);
+    EXPECT_FALSE(scene->isPicked(0));
+    EXPECT_EQ(scene->drops, c.completes ? 0 : 1);
+    EXPECT_EQ(scene->touchGate, !c.completes) << "completion closes task input";
+
+    host->advance(0.5);
+    EXPECT_EQ(tool->getPosition(), home) << "home in 0.5 s";
+    EXPECT_FLOAT_EQ(tool->getScaleX(), restScale) << "and shrunk back, not left enlarged";
+    EXPECT_EQ(scene->step, c.completes ? 1 : 0);
+    EXPECT_TRUE(scene->touchGate);
+    host.reset();
+  }
+}
+
+TEST_F(SceneFrameTest, TheLevelPanelFollowsTheStoryPageAfterWholeSecondsOfItPlus0_4) {
+  struct Case {
+    const char* name;
+    const SceneSpec* spec;
+    int delayFrames;
+  };
+  const Case cases[] = {
+      {"59 frames: 1.4 s", &kToolSpec, 42},
+      {"60 frames: 2.4 s", &kToolSpec60, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolScene* scene = launchToolScene(*c.spec);
+    ASSERT_NE(scene, nullptr);
+    auto panel = [scene]() -> LevelUp* {
+      for (Node* child : scene->getChildren()) {
+        if (auto* levelUp = dynamic_cast<LevelUp*>(child)) return levelUp;
+      }
+      return nullptr;
+    };
+    scene->showStoryPage();
+    // The page plays "enter" on the first frame; the delay counts from there.
+    host->step(c.delayFrames);
+    EXPECT_EQ(panel(), nullptr);
+    host->step(1);
+    LevelUp* levelUp = panel();
+    ASSERT_NE(levelUp, nullptr);
+    EXPECT_EQ(levelUp->getLevel(), 1);
+    EXPECT_EQ(levelUp->getLocalZOrder(), GameSceneFrame::kLevelPanelZOrder);
+    EXPECT_EQ(scene->getHomeButton()->getScaleX(), 0);
+    EXPECT_EQ(scene->getNextButton()->getScaleX(), 0);
+    EXPECT_FALSE(scene->getSoundMenu()->isVisible());
+    EXPECT_TRUE(scene->touchGate);
+    host->step(1);
+    EXPECT_EQ(host->trace().count("effect", "congratulation2.mp3"), 1u);
+    host.reset();
+  }
+  EXPECT_DOUBLE_EQ(GameSceneFrame::storyPageDelay(59), 1.4);
+  EXPECT_DOUBLE_EQ(GameSceneFrame::storyPageDelay(60), 2.4);
+}
+
+TEST_F(SceneFrameTest, TheEnginesCaptureFeedsTheScreenshotFlow) {
+  ToolScene* scene = launchToolScene();
+  ASSERT_NE(scene, nullptr);
+  tapNode(scene->getCaptureButton());
+  for (int i = 0; i < 10 && host->trace().count("capture") == 0; ++i) host->step();
+  ASSERT_EQ(host->trace().find("capture").size(), 1u);
+  EXPECT_EQ(host->trace().find("capture")[0].value, "ok");
+  EXPECT_TRUE(std::filesystem::exists(host->writableFolder() + GameSceneFrame::kCaptureFile));
+  bool previewShown = false;
+  for (Node* child : scene->getChildren()) {
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    previewShown |=
+        sprite != nullptr && child->getLocalZOrder() == 15 && sprite->getTexture() != nullptr;
+  }
+  EXPECT_TRUE(previewShown);
+  EXPECT_TRUE(scene->getHomeButton()->isVisible());
+}
+
+class ScreenshotTest : public SceneFrameTest {
+ protected:
+  void SetUp() override {
+    scene = launchToolScene();
+    ASSERT_NE(scene, nullptr);
+    store().setInt(stored::adData.key, 96);
+    scene->setCaptureFunction([this](const std::string& name, CaptureCompletion done) {
+      requested.push_back(name);
+      completion = std::move(done);
+    });
+  }
+
+  // Completes the pending capture as the engine does: `picture` lands under the captured
+  // name and the cache forgets the old picture of that name.
+  void finishCapture(bool succeeded, const char* picture) {
+    ASSERT_TRUE(completion);
+    const std::string path = host->writableFolder() + GameSceneFrame::kCaptureFile;
+    if (succeeded) {
+      std::filesystem::copy_file(Stage::get().files().fullPathForFilename(picture), path,
+                                 std::filesystem::copy_options::overwrite_existing);
+      Stage::get().textures().removeTextureForKey(path);
+    }
+    auto done = std::move(completion);
+    completion = nullptr;
+    done(succeeded, path);
+  }
+
+  std::vector<Sprite*> previews() const {
+    std::vector<Sprite*> found;
+    for (Node* child : scene->getChildren()) {
+      auto* sprite = dynamic_cast<Sprite*>(child);
+      if (sprite != nullptr && child->getLocalZOrder() == 15) found.push_back(sprite);
+    }
+    return found;
+  }
+
+  bool standardButtonsShown() const {
+    return scene->getHomeButton()->isVisible() && scene->getNextButton()->isVisible() &&
+           scene->getCaptureButton()->isVisible() && scene->getSoundMenu()->isVisible();
+  }
+
+  ToolScene* scene = nullptr;
+  std::vector<std::string> requested;
+  CaptureCompletion completion;
+};
+
+TEST_F(ScreenshotTest, ASecondCaptureWithinOneAndAHalfSecondsKeepsEachPreviewItsOwn) {
+  tapNode(scene->getCaptureButton());
+  ASSERT_EQ(requested, std::vector<std::string>{"GalleryImageName.png"});
+  EXPECT_EQ(host->trace().count("effect", "camera.mp3"), 1u);
+  EXPECT_FALSE(standardButtonsShown());
+  EXPECT_FALSE(scene->isCaptureReady());
+  EXPECT_FALSE(scene->touchGate);
+
+  tapNode(scene->getHomeButton());  // buttons are dead while the picture is taken
+  tapNode(scene->getCaptureButton());
+  host->step();
+  EXPECT_EQ(sceneName(), "ToolScene");
+  EXPECT_EQ(requested.size(), 1u);
+
+  const double firstAt = now();
+  finishCapture(true, "capture.png");
+  EXPECT_TRUE(standardButtonsShown());
+  ASSERT_EQ(previews().size(), 1u);
+  Sprite* first = previews()[0];
+  const Texture* firstPicture = first->getTexture();
+  // Half the window across; half the window plus the banner's share of the screen down.
+  EXPECT_FLOAT_EQ(first->getScaleX(), 0.5f * 640 / 100);
+  EXPECT_FLOAT_EQ(first->getScaleY(), 0.5f * (960.0f / 100 + 96.0f / 960));
+
+  host->step(38);
+  EXPECT_FALSE(scene->isCaptureReady());
+  host->step();
+  ASSERT_TRUE(scene->isCaptureReady()) << "ready again 1.3 s after the picture";
+  EXPECT_TRUE(scene->touchGate);
+
+  tapNode(scene->getCaptureButton());
+  ASSERT_EQ(requested.size(), 2u);
+  finishCapture(true, "next_btn.png");
+  ASSERT_EQ(previews().size(), 2u);
+  Sprite* second = previews()[1] == first ? previews()[0] : previews()[1];
+  EXPECT_NE(second->getTexture(), firstPicture) << "the second preview shows the new picture";
+
+  host->advance(1.5 - (now() - firstAt));
+  host->step();
+  EXPECT_EQ(previews(), std::vector<Sprite*>{second})
+      << "the first removal took the first preview, not the second";
+  host->advance(1.5);
+  EXPECT_TRUE(previews().empty());
+}
+
+TEST_F(ScreenshotTest, AFailedCaptureRestoresEverythingAtOnceAndSavesNothing) {
+  tapNode(scene->getCaptureButton());
+  finishCapture(false, nullptr);
+  EXPECT_TRUE(standardButtonsShown());
+  EXPECT_TRUE(scene->isCaptureReady());
+  EXPECT_TRUE(scene->touchGate);
+  host->step();
+  EXPECT_TRUE(previews().empty());
+}
+
+}  // namespace
+}  // namespace gv::test

@@ -1,0 +1,159 @@
+#include <cstdio>
+#include <string>
+
+#include "GameFixture.h"
+#include "app/StoredSettings.h"
+#include "gv/timeline/Timeline.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/LevelUp.h"
+
+namespace gv::test {
+namespace {
+
+class SelectionTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    launch("GamePlaySceneSelection");
+    map = screen<GamePlaySceneSelection>();
+    ASSERT_NE(map, nullptr);
+  }
+  Node* bg() const { return map->getMap()->getChildByName("bg"); }
+  Node* mapButton(int j) const { return bg()->getChildByName("btn" + std::to_string(j)); }
+  // The first button whose scene is not built yet, or -1.
+  static int inertButton() {
+    for (int j = 0; j < 10; ++j) {
+      if (!LevelUp::hasSceneNumber(j + 1)) return j;
+    }
+    return -1;
+  }
+
+  GamePlaySceneSelection* map = nullptr;
+};
+
+TEST_F(SelectionTest, EnteringStartsMusicCloudsAndDecorations) {
+  EXPECT_EQ(host->trace().count("music", "bg.mp3"), 1u);
+  Node* firstCloud = bg()->getChildByName("aniC1")->getChildByName("cloud");
+  Node* secondCloud = bg()->getChildByName("aniC2")->getChildByName("cloud");
+  const Vec2 firstRest = firstCloud->getPosition();
+  const Vec2 secondRest = secondCloud->getPosition();
+  host->advance(0.4);
+  EXPECT_EQ(firstCloud->getPosition(), firstRest) << "clouds wait 0.5 s";
+  host->advance(0.3);
+  EXPECT_NE(firstCloud->getPosition(), firstRest);
+  host->advance(6.5);  // 7.2 s: the second cloud starts at 7.5 or 8.5 s
+  EXPECT_EQ(secondCloud->getPosition(), secondRest);
+  host->advance(1.5);
+  EXPECT_NE(secondCloud->getPosition(), secondRest);
+
+  for (int k = 1; k <= 7; ++k) {
+    SCOPED_TRACE(k);
+    Node* decoration = bg()->getChildByName("ani" + std::to_string(k))->getChildByName("deco");
+    const Vec2 position = decoration->getPosition();
+    const float rotation = decoration->getRotation();
+    const float scale = decoration->getScaleX();
+    host->advance(0.3);
+    EXPECT_TRUE(decoration->getPosition() != position || decoration->getRotation() != rotation ||
+                decoration->getScaleX() != scale)
+        << "idles";
+  }
+}
+
+TEST_F(SelectionTest, ButtonsOnlyClickForTheFirstTwoSeconds) {
+  ASSERT_GE(inertButton(), 0);
+  host->advance(1);
+  host->trace().clear();
+  host->touchDown(centreOf(mapButton(0)));
+  host->touchMove(centreOf(mapButton(0)) + Vec2{3, 0});
+  host->touchMove(centreOf(mapButton(0)) + Vec2{6, 0});
+  host->touchUp(centreOf(mapButton(0)) + Vec2{6, 0});
+  EXPECT_EQ(host->trace().count("effect", "sounds/sel_0.mp3"), 4u) << "one for every touch event";
+  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u);
+  EXPECT_EQ(host->trace().count("log", "GamePlaySceneSelection"), 4u);
+  EXPECT_TRUE(map->isPickAllowed());
+  EXPECT_FALSE(map->touchGate);
+  host->advance(1.1);
+  EXPECT_TRUE(map->touchGate) << "open 2 s after the fade";
+}
+
+TEST_F(SelectionTest, ButtonLogsItsPosition) {
+  host->trace().clear();
+  host->tap(centreOf(mapButton(3)));
+  const auto lines = host->trace().find("log", "GamePlaySceneSelection");
+  ASSERT_FALSE(lines.empty());
+  const Vec2 at = mapButton(3)->getPosition();
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "position x = %f, y = %f", double(at.x), double(at.y));
+  EXPECT_EQ(lines[0].value, expected);
+  EXPECT_EQ(map->getChosen(), 3);
+}
+
+TEST_F(SelectionTest, AButtonWithoutItsSceneStaysInert) {
+  const int j = inertButton();
+  ASSERT_GE(j, 0);
+  host->advance(3);
+  const size_t listeners = Stage::get().events().listenerCount();
+  host->trace().clear();
+  host->tap(centreOf(mapButton(j)));
+  EXPECT_EQ(host->trace().count("effect", "sounds/sel_0.mp3"), 2u);
+  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u);
+  EXPECT_TRUE(map->isPickAllowed());
+  EXPECT_EQ(Stage::get().events().listenerCount(), listeners);
+  host->advance(1.5);
+  EXPECT_EQ(host->trace().count("scene"), 0u);
+}
+
+TEST_F(SelectionTest, HomeWorksFromTheStartAndLeavesOnce) {
+  host->advance(0.5);  // picks are still locked
+  host->trace().clear();
+  host->tap({60, 60});
+  // Input closes; building the next screen opens it again.
+  const auto inputWrites = host->trace().find("store", stored::touchState.key);
+  ASSERT_GE(inputWrites.size(), 2u);
+  EXPECT_EQ(inputWrites[0].value, "false");
+  EXPECT_TRUE(store().getBool(stored::touchState.key));
+  EXPECT_EQ(host->trace().count("effect-stop-all"), 1u);
+  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u);
+  host->tap({60, 60});
+  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u) << "nothing hears a second tap";
+  host->step();
+  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
+  EXPECT_NE(screen<GamePlaySceneSelection>(), map);
+}
+
+TEST_F(SelectionTest, HomeIgnoresTapsWhileSceneInputIsClosed) {
+  host->advance(3);
+  Animations::disableSceneTouch();
+  host->trace().clear();
+  host->tap({60, 60});
+  EXPECT_EQ(host->trace().count("effect"), 0u);
+  EXPECT_NE(Stage::get().events().listenerCount(), 0u);
+}
+
+TEST_F(SelectionTest, OnePickZoomsTowardItsButtonAndStartsTheScene) {
+  int j = -1;
+  for (int i = 0; i < 10 && j < 0; ++i) {
+    if (LevelUp::hasSceneNumber(i + 1)) j = i;
+  }
+  if (j < 0) GTEST_SKIP() << "no story scene is built yet";
+  host->advance(2.1);
+  host->trace().clear();
+  host->touchDown(centreOf(mapButton(j)));
+  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u);
+  EXPECT_FALSE(map->isPickAllowed());
+  host->touchUp(centreOf(mapButton(j)));
+  host->tap(centreOf(mapButton((j + 1) % 10)));
+  EXPECT_EQ(host->trace().count("effect", "sounds/sel_0.mp3"), 1u) << "nothing hears later taps";
+  host->step();
+  const AnimationInfo* zoom =
+      map->getMapTimeline()->getAnimationInfo("zoom" + std::to_string(j + 1));
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(map->getMapTimeline()->getStartFrame(), zoom->startIndex);
+  const double picked = now();
+  host->advance(1);
+  const auto scenes = host->trace().find("scene");
+  ASSERT_EQ(scenes.size(), 1u);
+  EXPECT_NEAR(scenes[0].time - picked, 0.7 + 1.0 / 30, 1e-6);
+}
+
+}  // namespace
+}  // namespace gv::test

@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "app/StoredSettings.h"
+#include "gv/service/AudioEngine.h"
+#include "gv/service/FileUtils.h"
+#include "gv/stage/View.h"
+
+namespace gv::test {
+namespace {
+
+using StartUpTest = GameFixture;
+
+TEST_F(StartUpTest, LaunchSetsUpTheSurfaceAndTheStage) {
+  launch();
+  Stage& stage = Stage::get();
+  const SurfaceAttributes& surface = stage.getSurfaceAttributes();
+  EXPECT_EQ(surface.red, 8);
+  EXPECT_EQ(surface.green, 8);
+  EXPECT_EQ(surface.blue, 8);
+  EXPECT_EQ(surface.alpha, 8);
+  EXPECT_EQ(surface.depth, 24);
+  EXPECT_EQ(surface.stencil, 8);
+  EXPECT_DOUBLE_EQ(stage.getFrameInterval(), 1.0 / 30);
+  EXPECT_EQ(stage.getView()->getDesignResolution(), Size(640, 960));
+  EXPECT_EQ(stage.getView()->getResolutionPolicy(), ResolutionPolicy::ExactFit);
+  EXPECT_EQ(stage.getView()->getName(), "headless") << "an existing view keeps its name";
+  const std::vector<std::string> expected{"", "Armatures/", "misc/", "scenes/", "sounds/"};
+  EXPECT_EQ(stage.files().getSearchPaths(), expected);
+}
+
+TEST_F(StartUpTest, LaunchWithoutAViewCreatesOneNamedThisGame) {
+  host = std::make_unique<HeadlessHost>(options());
+  Stage::get().setView(nullptr);
+  application = createGameApplication();
+  ASSERT_TRUE(host->launch(*application));
+  ASSERT_NE(Stage::get().getView(), nullptr);
+  EXPECT_EQ(Stage::get().getView()->getName(), "thisGame");
+}
+
+TEST_F(StartUpTest, PolicyComesUpAtOnceAndHandsOverToTheLevelMap) {
+  launch();
+  EXPECT_EQ(sceneName(), "Policy");
+  EXPECT_FALSE(Stage::get().isInTransition()) << "the first scene runs without a fade";
+  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
+  // The wait starts on the policy screen's first frame; the change starts on the frame after.
+  const double handOver = host->trace().timeOf("scene", "GamePlaySceneSelection");
+  EXPECT_NEAR(handOver, 0.4 + 1.0 / 30, 1e-6);
+  EXPECT_EQ(host->trace().count("scene"), 2u);
+}
+
+TEST_F(StartUpTest, ARestartWritesTheStartValuesWhateverWasStored) {
+  const std::string folder = (std::filesystem::temp_directory_path() / "gv-startup-test").string();
+  std::filesystem::remove_all(folder);
+  struct Case {
+    const char* name;
+    const char* startScreen;
+  };
+  const Case cases[] = {{"as a device starts", ""},
+                        {"with a start screen", "GamePlaySceneSelection"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      HostOptions earlier;
+      earlier.writableFolder = folder;
+      HeadlessHost previousRun(earlier);
+      KeyValueStore& s = Stage::get().store();
+      s.setBool(stored::soundState.key, false);
+      s.setBool(stored::effectState.key, false);
+      s.setBool(stored::touchState.key, false);
+      s.setBool(stored::bannerAllowed.key, true);
+      s.setInt(stored::useCase.key, 3);
+      s.setInt(stored::adData.key, 96);
+    }
+    HostOptions next;
+    next.writableFolder = folder;
+    host = std::make_unique<HeadlessHost>(next);
+    ASSERT_FALSE(store().getBool(stored::soundState.key, true)) << "the store outlived the run";
+    application = createGameApplication(c.startScreen);
+    ASSERT_TRUE(host->launch(*application));
+    host->step();
+    EXPECT_TRUE(store().getBool(stored::soundState.key));
+    EXPECT_TRUE(store().getBool(stored::effectState.key));
+    EXPECT_TRUE(store().getBool(stored::touchState.key));
+    EXPECT_FALSE(store().getBool(stored::bannerAllowed.key, true));
+    EXPECT_FALSE(store().getBool(stored::scaleY.key, true));
+    EXPECT_EQ(store().getInt(stored::adData.key, -1), 0);
+    EXPECT_EQ(store().getInt(stored::useCase.key), 2);
+    EXPECT_EQ(store().getInt(stored::load.key), 5);
+    EXPECT_EQ(store().getInt(stored::show.key), 0 + 1);
+    // The policy screen's own sound objects were built before it wrote the start values, so
+    // the music comes back with the next screen.
+    ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
+    EXPECT_FLOAT_EQ(Stage::get().audio().getBackgroundMusicVolume(), 1.0f);
+    application.reset();
+    host.reset();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(StartUpTest, StartValuesAreWrittenInTheirOrderBeforeTheFirstScreen) {
+  launch("GamePlaySceneSelection");
+  std::vector<std::string> writes;
+  for (const TraceEvent& e : host->trace().find("store")) writes.push_back(e.name);
+  const std::vector<std::string> expected{"scaleY",      "adData",     "soundState",
+                                          "effectState", "touchState", "bannerAllowed",
+                                          "useCase",     "load",       "show"};
+  ASSERT_GE(writes.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(writes.begin(), writes.begin() + 9), expected);
+  EXPECT_EQ(sceneName(), "GamePlaySceneSelection");
+  EXPECT_FALSE(Stage::get().isInTransition());
+}
+
+TEST_F(StartUpTest, AnUnknownStartScreenFallsBackToThePolicyScreen) {
+  launch("NoSuchScreen");
+  EXPECT_EQ(sceneName(), "Policy");
+  EXPECT_EQ(host->trace().count("log", "AppDelegate"), 1u);
+}
+
+TEST_F(StartUpTest, ScreenNamesListTheScreensThatExist) {
+  const std::vector<std::string> names = gameScreenNames();
+  for (const char* name : {"Policy", "GamePlaySceneSelection"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    launch(name);
+    EXPECT_EQ(sceneName(), name);
+    application.reset();
+    host.reset();
+  }
+}
+
+TEST_F(StartUpTest, BackgroundAndForegroundOnlyStopAndRestartTheFrameLoop) {
+  launch("GamePlaySceneSelection");
+  host->advance(3);
+  host->tap({580, 60});  // sound off
+  ASSERT_FALSE(store().getBool(stored::soundState.key, true));
+  const size_t eventsBefore = host->trace().events().size();
+  const double timeBefore = now();
+
+  host->background();
+  EXPECT_FALSE(Stage::get().isLoopRunning());
+  host->advance(5);
+  EXPECT_DOUBLE_EQ(now(), timeBefore) << "nothing moves while in the background";
+  host->foreground();
+  EXPECT_TRUE(Stage::get().isLoopRunning());
+  EXPECT_EQ(host->trace().events().size(), eventsBefore) << "no sound, store or scene calls";
+  host->advance(1);
+  EXPECT_GT(now(), timeBefore);
+  EXPECT_FALSE(store().getBool(stored::soundState.key, true));
+  EXPECT_FLOAT_EQ(Stage::get().audio().getBackgroundMusicVolume(), 0.0f);
+}
+
+}  // namespace
+}  // namespace gv::test

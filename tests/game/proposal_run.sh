@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The proposal scene played headlessly by proposal.script, from its intro to the level
+# panel: the trace must reach the panel's cheer without a wrong tap or a change of scene on
+# the way. The trace and the contact sheet of the run's shots stay in OUT for a look.
+set -euo pipefail
+player="$1"
+script="$2"
+out="$3"
+mkdir -p "$out"
+"$player" --headless --start GamePlaySceneProposal --script "$script" --seed 7 \
+  --trace "$out/proposal.jsonl" --sheet "$out/proposal-sheet.png"
+python3 - "$out" <<'PY'
+import json, sys
+out = sys.argv[1]
+events = [json.loads(line) for line in open(f"{out}/proposal.jsonl")]
+scenes = [e["name"] for e in events if e["kind"] == "scene"]
+assert scenes == ["GamePlaySceneProposal"], scenes
+effects = [e["name"] for e in events if e["kind"] == "effect"]
+assert "congratulation2.mp3" in effects, "the run never reached the level panel"
+assert "wrong_tap1.mp3" not in effects, "a tap of the script missed its target"
+assert effects.count("proposal/mobile-button.mp3") == 10, "two numbers of five taps"
+with open(f"{out}/proposal-sheet.png", "rb") as sheet:
+    assert sheet.read(8) == b"\x89PNG\r\n\x1a\n", "no contact sheet"
+PY
+echo "proposal run ok"
