@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // The build's asset pack with the game's search paths. Files are named as the game names
 // them: relative to their folder ("girl1.csb", "proposal.csb").
-class AssetPackTest : public SceneFixture {
+class ScenePackTest : public SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
@@ -76,7 +76,7 @@ void forEachNode(Node* node, const std::string& path,
   }
 }
 
-TEST_F(AssetPackTest, EveryParticleFileParsesAndFindsItsTexture) {
+TEST_F(ScenePackTest, EveryParticleFileParsesAndFindsItsTexture) {
   const std::vector<std::string> files = filesEndingWith(".plist");
   EXPECT_FALSE(files.empty());
   for (const std::string& file : files) {
@@ -94,7 +94,7 @@ TEST_F(AssetPackTest, EveryParticleFileParsesAndFindsItsTexture) {
   }
 }
 
-TEST_F(AssetPackTest, EverySceneFileLoadsAndEveryTrackFindsItsNode) {
+TEST_F(ScenePackTest, EverySceneFileLoadsAndEveryTrackFindsItsNode) {
   const std::vector<std::string> files = filesEndingWith(".csb");
   EXPECT_FALSE(files.empty());
   for (const std::string& file : files) {
@@ -119,7 +119,7 @@ TEST_F(AssetPackTest, EverySceneFileLoadsAndEveryTrackFindsItsNode) {
   }
 }
 
-TEST_F(AssetPackTest, SceneFilesFollowTheAuthoringRules) {
+TEST_F(ScenePackTest, SceneFilesFollowTheAuthoringRules) {
   const std::vector<std::string> mainScenes = {"main.csb",       "selection.csb", "proposal.csb",
                                                "invitation.csb", "cleaning.csb",  "spa.csb",
                                                "manicure.csb",   "makeup.csb",    "dressup.csb",
@@ -197,7 +197,7 @@ float largestMove(const std::vector<Vec2>& from, const std::vector<Vec2>& to) {
   return largest;
 }
 
-TEST_F(AssetPackTest, CharacterRigsHaveTheirPartsAndAnimationsThatMoveThem) {
+TEST_F(ScenePackTest, CharacterRigsHaveTheirPartsAndAnimationsThatMoveThem) {
   struct Case {
     const char* file;
     bool girl;
@@ -258,7 +258,7 @@ TEST_F(AssetPackTest, CharacterRigsHaveTheirPartsAndAnimationsThatMoveThem) {
   EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(AssetPackTest, TheBrideRigHoldsWhatTheScenesChange) {
+TEST_F(ScenePackTest, TheBrideRigHoldsWhatTheScenesChange) {
   struct Part {
     const char* path;
     bool visible;
