@@ -25,49 +25,14 @@
 #include "gv/node/Layer.h"
 #include "gv/node/Scene.h"
 #include "gv/stage/Stage.h"
-
-namespace {
-std::atomic<size_t> allocations{0};
-}  // namespace
-
-// Out of line: inlined into this file, the compiler mistakes malloc/free pairs for a mismatch.
-[[gnu::noinline]] void* operator new(size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](size_t size) { return operator new(size); }
-[[gnu::noinline]] void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-[[gnu::noinline]] void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
 using namespace gv;
+using gv::bench::AllocationWindow;
 
 constexpr double kFrame = 1.0 / 30;
-
-// Counts the allocations made between construction and report().
-class AllocationWindow {
- public:
-  explicit AllocationWindow(benchmark::State& state) : state_(state), start_(allocations.load()) {}
-  void report() {
-    state_.counters["allocs"] =
-        benchmark::Counter(double(allocations.load() - start_), benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  benchmark::State& state_;
-  size_t start_;
-};
 
 // A running scene with one full-screen layer, as every screen has.
 struct World {
