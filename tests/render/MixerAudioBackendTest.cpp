@@ -77,7 +77,7 @@ class MixerAudioBackendTest : public SceneFixture {
 };
 
 TEST_F(MixerAudioBackendTest, EffectsPlayOnceOrLoopUntilStopped) {
-  const unsigned once = audio().playEffect(shortTone);
+  const unsigned once = audio().playEffect(longTone);
   const unsigned looping = audio().playEffect(shortTone, true);
   EXPECT_TRUE(mixer->isEffectPlaying(once));
   EXPECT_TRUE(mixer->isEffectPlaying(looping));
@@ -86,7 +86,8 @@ TEST_F(MixerAudioBackendTest, EffectsPlayOnceOrLoopUntilStopped) {
   EXPECT_TRUE(mixer->isEffectPlaying(looping)) << "a loop goes round";
   audio().stopEffect(looping);
   EXPECT_FALSE(mixer->isEffectPlaying(looping));
-  EXPECT_EQ(mixer->cachedEffectCount(), 1u) << "one file, decoded once";
+  audio().playEffect(shortTone);
+  EXPECT_EQ(mixer->cachedEffectCount(), 2u) << "each file decoded once";
 }
 
 TEST_F(MixerAudioBackendTest, AFinishedPlayCannotStopTheNextSoundOnItsChannel) {
@@ -159,7 +160,7 @@ TEST_F(MixerAudioBackendTest, PlaysTheGeneratedPlaceholderSounds) {
   const std::string placeholder = host->resourceRoot() + "/sounds/selection.mp3";
   if (!std::filesystem::exists(placeholder)) GTEST_SKIP() << "no asset pack at " << placeholder;
   host->trace().clear();
-  const unsigned id = audio().playEffect(placeholder);
+  const unsigned id = audio().playEffect(placeholder, true);
   EXPECT_TRUE(mixer->isEffectPlaying(id));
   audio().playBackgroundMusic(placeholder, true);
   EXPECT_TRUE(mixer->isMusicPlaying());

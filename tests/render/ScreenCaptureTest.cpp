@@ -102,7 +102,7 @@ TEST_F(ScreenCaptureTest, ShowsWhatTheHandlerChangedAfterAsking) {
 }
 
 TEST_F(ScreenCaptureTest, FailuresReportThroughTheCompletionAndLeaveNoFile) {
-  const fs::path folder = host->writableFolder();
+  const fs::path folder = fs::path(host->writableFolder()).parent_path();  // no trailing '/'
   const bool root = geteuid() == 0;
   struct Case {
     const char* name;
