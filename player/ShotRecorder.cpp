@@ -1,12 +1,12 @@
 #include "ShotRecorder.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "gv/render/DrawList.h"
+#include "gv/render/PngWriter.h"
 #include "gv/service/FileUtils.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
@@ -39,11 +39,9 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   renderer_->drawFrame(list, stage.getVisibleSize());
   gv::SurfacePtr picture = renderer_->readPixels();
   if (!picture) return false;
-  // Written beside the final name and renamed, so a reader never sees half a picture.
-  const std::string temporary = path + ".tmp.png";
-  if (IMG_SavePNG(picture.get(), temporary.c_str()) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    gv::log("player", "cannot write shot %s: %s", path.c_str(), IMG_GetError());
-    std::remove(temporary.c_str());
+  std::string error;
+  if (!gv::savePng(*picture, path, error)) {
+    gv::log("player", "cannot write shot %s: %s", path.c_str(), error.c_str());
     return false;
   }
   const int thumbHeight = std::max(1, int(std::lround(double(kThumbWidth) * height / width)));
@@ -82,8 +80,9 @@ bool ShotRecorder::writeContactSheet(const std::string& path) const {
     }
   }
   if (!font) gv::log("player", "contact sheet without labels: cannot open %s", kFont);
-  if (IMG_SavePNG(sheet.get(), path.c_str()) != 0) {
-    gv::log("player", "cannot write contact sheet %s: %s", path.c_str(), IMG_GetError());
+  std::string error;
+  if (!gv::savePng(*sheet, path, error)) {
+    gv::log("player", "cannot write contact sheet %s: %s", path.c_str(), error.c_str());
     return false;
   }
   return true;
