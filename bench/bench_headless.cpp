@@ -51,7 +51,10 @@ void BM_HeadlessRunOfSixtySeconds(benchmark::State& state) {
   state.counters["x_real_time"] = kScriptSeconds / seconds;
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_HeadlessRunOfSixtySeconds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HeadlessRunOfSixtySeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

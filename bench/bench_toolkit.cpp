@@ -20,7 +20,8 @@ namespace {
 
 void BM_EyeFollowerOfFourRigs(benchmark::State& state) {
   gv::HeadlessHost host;
-  for (const char* path : {"Armatures", "misc", "scenes", "sounds"}) host.stage().files().addSearchPath(path);
+  for (const char* path : {"Armatures", "misc", "scenes", "sounds"})
+    host.stage().files().addSearchPath(path);
   gv::Scene* scene = gv::Scene::create();
   gv::Layer* layer = gv::Layer::create();
   scene->addChild(layer);

@@ -68,9 +68,9 @@ class DemoLayer : public gv::Layer {
     gv::Sprite* tile = gv::Sprite::create("next_btn.png");
     tile->setPosition(point);
     addChild(tile, 4);
-    tile->runAction(gv::Sequence::create({gv::ScaleTo::create(0.2, 1.4), gv::MoveBy::create(1.0, {0, -300}),
-                                          gv::FadeOut::create(0.3),
-                                          gv::Call::create([tile] { tile->removeFromParent(); })}));
+    tile->runAction(gv::Sequence::create(
+        {gv::ScaleTo::create(0.2, 1.4), gv::MoveBy::create(1.0, {0, -300}),
+         gv::FadeOut::create(0.3), gv::Call::create([tile] { tile->removeFromParent(); })}));
   }
 
   gv::Sprite* follower_ = nullptr;
@@ -84,7 +84,8 @@ bool DemoApplication::onLaunch() {
   if (stage.getView() != nullptr) {
     stage.getView()->setDesignResolution({640, 960}, gv::ResolutionPolicy::ExactFit);
   }
-  for (const char* path : {"Armatures", "misc", "scenes", "sounds"}) stage.files().addSearchPath(path);
+  for (const char* path : {"Armatures", "misc", "scenes", "sounds"})
+    stage.files().addSearchPath(path);
   gv::Scene* scene = gv::Scene::create();
   scene->addChild(DemoLayer::create());
   stage.runWithScene(scene);

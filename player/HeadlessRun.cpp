@@ -75,10 +75,18 @@ bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
         host.advance(seconds);
         break;
       }
-      case Kind::Tap: host.tap({float(n[0]), float(n[1])}); break;
-      case Kind::Down: host.touchDown({float(n[0]), float(n[1])}); break;
-      case Kind::Move: host.touchMove({float(n[0]), float(n[1])}); break;
-      case Kind::Up: host.touchUp({float(n[0]), float(n[1])}); break;
+      case Kind::Tap:
+        host.tap({float(n[0]), float(n[1])});
+        break;
+      case Kind::Down:
+        host.touchDown({float(n[0]), float(n[1])});
+        break;
+      case Kind::Move:
+        host.touchMove({float(n[0]), float(n[1])});
+        break;
+      case Kind::Up:
+        host.touchUp({float(n[0]), float(n[1])});
+        break;
       case Kind::Drag: {
         const int steps = n.size() > 4 ? int(n[4]) : 10;
         const gv::Vec2 from{float(n[0]), float(n[1])}, to{float(n[2]), float(n[3])};
@@ -90,9 +98,15 @@ bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
         host.touchUp(to);
         break;
       }
-      case Kind::Back: host.back(); break;
-      case Kind::Java: host.trace().record("java-in", command.name, command.text); break;
-      case Kind::Shot: shoot(host, command.name); break;
+      case Kind::Back:
+        host.back();
+        break;
+      case Kind::Java:
+        host.trace().record("java-in", command.name, command.text);
+        break;
+      case Kind::Shot:
+        shoot(host, command.name);
+        break;
     }
   }
   if (error) {
@@ -111,5 +125,6 @@ void HeadlessRun::shoot(gv::HeadlessHost& host, const std::string& name) {
                               : options_.shotsDir;
   if (dir.empty()) return;
   const std::string path = (std::filesystem::path(dir) / (name + ".png")).string();
-  if (!shots_.shoot(path, name)) std::fprintf(stderr, "gv_player: cannot write shot %s\n", path.c_str());
+  if (!shots_.shoot(path, name))
+    std::fprintf(stderr, "gv_player: cannot write shot %s\n", path.c_str());
 }

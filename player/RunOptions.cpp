@@ -9,7 +9,8 @@ namespace {
 bool parseSize(const char* text, gv::Size& size) {
   int w = 0, h = 0;
   char extra = 0;
-  if (std::sscanf(text, "%dx%d%c", &w, &h, &extra) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+  if (std::sscanf(text, "%dx%d%c", &w, &h, &extra) != 2 || w <= 0 || h <= 0 || w > 16384 ||
+      h > 16384) {
     return false;
   }
   size = {float(w), float(h)};

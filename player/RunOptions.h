@@ -8,14 +8,14 @@
 
 struct RunOptions {
   bool headless = false;
-  bool demo = false;            // the engine's demo screen instead of the game
-  std::string startScreen;      // a class name; empty: the game's own first screen
+  bool demo = false;        // the engine's demo screen instead of the game
+  std::string startScreen;  // a class name; empty: the game's own first screen
   std::string scriptFile;
   std::string traceFile;
   std::string shotsDir;
   std::string sheetFile;
-  std::string writableDir;      // empty: a fresh temporary folder (headless) or the user's data folder
-  std::string assetDir;         // empty: the build's asset pack
+  std::string writableDir;  // empty: a fresh temporary folder (headless) or the user's data folder
+  std::string assetDir;     // empty: the build's asset pack
   std::optional<long> seed;
   std::optional<double> until;  // simulated seconds to run (headless); after the script by default
   gv::Size window{540, 960};

@@ -28,7 +28,8 @@ struct FontCloser {
 
 bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   gv::Stage& stage = gv::Stage::get();
-  const gv::Size frame = stage.getView() != nullptr ? stage.getView()->getFrameSize() : gv::Size{640, 960};
+  const gv::Size frame =
+      stage.getView() != nullptr ? stage.getView()->getFrameSize() : gv::Size{640, 960};
   const int width = int(frame.width), height = int(frame.height);
   if (!renderer_ || renderer_->outputWidth() != width || renderer_->outputHeight() != height) {
     renderer_ = gv::Renderer::createSoftware(width, height);
@@ -45,7 +46,8 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
     return false;
   }
   const int thumbHeight = std::max(1, int(std::lround(double(kThumbWidth) * height / width)));
-  gv::SurfacePtr thumb(SDL_CreateRGBSurfaceWithFormat(0, kThumbWidth, thumbHeight, 32, SDL_PIXELFORMAT_RGBA32));
+  gv::SurfacePtr thumb(
+      SDL_CreateRGBSurfaceWithFormat(0, kThumbWidth, thumbHeight, 32, SDL_PIXELFORMAT_RGBA32));
   if (thumb) {
     SDL_Rect target{0, 0, kThumbWidth, thumbHeight};
     SDL_BlitScaled(picture.get(), nullptr, thumb.get(), &target);
@@ -58,7 +60,8 @@ bool ShotRecorder::writeContactSheet(const std::string& path) const {
   const int count = int(thumbnails_.size());
   const int columns = std::clamp(count, 1, kColumns);
   const int rows = std::max(1, (count + columns - 1) / columns);
-  const int cellHeight = (thumbnails_.empty() ? kThumbWidth : thumbnails_.front().picture->h) + kLabelHeight;
+  const int cellHeight =
+      (thumbnails_.empty() ? kThumbWidth : thumbnails_.front().picture->h) + kLabelHeight;
   gv::SurfacePtr sheet(SDL_CreateRGBSurfaceWithFormat(0, kGap + columns * (kThumbWidth + kGap),
                                                       kGap + rows * (cellHeight + kGap), 32,
                                                       SDL_PIXELFORMAT_RGBA32));
@@ -68,12 +71,13 @@ bool ShotRecorder::writeContactSheet(const std::string& path) const {
   std::unique_ptr<TTF_Font, FontCloser> font(fonts ? TTF_OpenFont(kFont, 14) : nullptr);
   for (int i = 0; i < count; ++i) {
     const Thumbnail& t = thumbnails_[size_t(i)];
-    SDL_Rect cell{kGap + (i % columns) * (kThumbWidth + kGap), kGap + (i / columns) * (cellHeight + kGap),
-                  t.picture->w, t.picture->h};
+    SDL_Rect cell{kGap + (i % columns) * (kThumbWidth + kGap),
+                  kGap + (i / columns) * (cellHeight + kGap), t.picture->w, t.picture->h};
     SDL_BlitSurface(t.picture.get(), nullptr, sheet.get(), &cell);
     if (!font) continue;
     const std::string text = std::to_string(i + 1) + ". " + t.label;
-    if (SDL_Surface* label = TTF_RenderUTF8_Blended(font.get(), text.c_str(), {235, 235, 235, 255})) {
+    if (SDL_Surface* label =
+            TTF_RenderUTF8_Blended(font.get(), text.c_str(), {235, 235, 235, 255})) {
       SDL_Rect where{cell.x + 2, cell.y + cell.h + 3, label->w, label->h};
       SDL_BlitSurface(label, nullptr, sheet.get(), &where);
       SDL_FreeSurface(label);

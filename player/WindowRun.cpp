@@ -51,7 +51,8 @@ std::string userDataFolder() {
   char* path = SDL_GetPrefPath("GlimmerVeil", "player");
   std::string folder = path != nullptr ? path : "";
   SDL_free(path);
-  return folder.empty() ? (std::filesystem::temp_directory_path() / "glimmerveil").string() : folder;
+  return folder.empty() ? (std::filesystem::temp_directory_path() / "glimmerveil").string()
+                        : folder;
 }
 
 }  // namespace
@@ -63,9 +64,9 @@ int WindowRun::run(gv::Application& application) {
     return 1;
   }
   const int width = int(options_.window.width), height = int(options_.window.height);
-  std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow(
-      "GlimmerVeil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-      SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  std::unique_ptr<SDL_Window, WindowCloser> window(
+      SDL_CreateWindow("GlimmerVeil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) {
     std::fprintf(stderr, "gv_player: cannot open a window: %s\n", SDL_GetError());
     return 1;
@@ -78,7 +79,8 @@ int WindowRun::run(gv::Application& application) {
   gv::Stage& stage = gv::Stage::create();
   stage.files().setResourceRoot(options_.assetDir.empty() ? gv::HeadlessHost::defaultResourceRoot()
                                                           : options_.assetDir);
-  stage.files().setWritablePath(options_.writableDir.empty() ? userDataFolder() : options_.writableDir);
+  stage.files().setWritablePath(options_.writableDir.empty() ? userDataFolder()
+                                                             : options_.writableDir);
   stage.store().open(stage.files().getWritablePath());
   stage.setView(std::make_unique<gv::View>(
       "player", gv::Size{float(renderer->outputWidth()), float(renderer->outputHeight())}));
@@ -120,7 +122,9 @@ int WindowRun::run(gv::Application& application) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       switch (event.type) {
-        case SDL_QUIT: stage.end(0); break;
+        case SDL_QUIT:
+          stage.end(0);
+          break;
         case SDL_MOUSEBUTTONDOWN:
           if (event.button.button != SDL_BUTTON_LEFT) break;
           touch.emplace(touchId++, toDesign(event.button.x, event.button.y));
@@ -146,7 +150,8 @@ int WindowRun::run(gv::Application& application) {
             stage.events().dispatchKey(gv::KeyCode::Back, false);
           } else if (event.key.keysym.sym == SDLK_F12 && !frozen) {
             frozen = true;
-            const std::string dir = options_.shotsDir.empty() ? stage.files().getWritablePath() : options_.shotsDir;
+            const std::string dir =
+                options_.shotsDir.empty() ? stage.files().getWritablePath() : options_.shotsDir;
             std::filesystem::create_directories(dir);
             const std::string path = (std::filesystem::path(dir) / "frozen.png").string();
             stage.trace().record("shot", "frozen", shots.shoot(path, "frozen") ? path : "failed");
@@ -162,10 +167,12 @@ int WindowRun::run(gv::Application& application) {
           if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) application.onBackground();
           if (event.window.event == SDL_WINDOWEVENT_RESTORED) application.onForeground();
           if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            stage.getView()->setFrameSize({float(renderer->outputWidth()), float(renderer->outputHeight())});
+            stage.getView()->setFrameSize(
+                {float(renderer->outputWidth()), float(renderer->outputHeight())});
           }
           break;
-        default: break;
+        default:
+          break;
       }
     }
     if (stage.hasEnded()) break;

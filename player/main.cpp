@@ -19,7 +19,8 @@ std::unique_ptr<gv::Application> makeApplication(const RunOptions& options, std:
   if (!options.demo) {
     if (!options.startScreen.empty()) {
       bool known = false;
-      for (const std::string& name : gameScreenNames()) known = known || name == options.startScreen;
+      for (const std::string& name : gameScreenNames())
+        known = known || name == options.startScreen;
       if (!known) {
         error = "unknown start screen " + options.startScreen;
         return nullptr;

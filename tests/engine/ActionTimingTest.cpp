@@ -28,22 +28,46 @@ TEST_F(ActionTiming, CallBacksFireOnDocumentedFrames) {
   const TimingCase cases[] = {
       {"call runs on the first frame", [](auto mark) { return mark(); }, {1}},
       {"call, wait 0, call: the second one frame later",
-       [](auto mark) { return Sequence::create({mark(), Wait::create(0), mark()}); }, {1, 2}},
-      {"wait 0.5 then call: frame 15", [](auto mark) { return Sequence::create({Wait::create(0.5), mark()}); }, {15}},
+       [](auto mark) {
+         return Sequence::create({mark(), Wait::create(0), mark()});
+       },
+       {1, 2}},
+      {"wait 0.5 then call: frame 15",
+       [](auto mark) {
+         return Sequence::create({Wait::create(0.5), mark()});
+       },
+       {15}},
       {"rounded thirds land on whole frames: 0.8333 is frame 25",
-       [](auto mark) { return Sequence::create({Wait::create(0.8333), mark()}); }, {25}},
-      {"0.233 is frame 7", [](auto mark) { return Sequence::create({Wait::create(0.233), mark()}); }, {7}},
-      {"1.333 is frame 40", [](auto mark) { return Sequence::create({Wait::create(1.333), mark()}); }, {40}},
+       [](auto mark) {
+         return Sequence::create({Wait::create(0.8333), mark()});
+       },
+       {25}},
+      {"0.233 is frame 7",
+       [](auto mark) {
+         return Sequence::create({Wait::create(0.233), mark()});
+       },
+       {7}},
+      {"1.333 is frame 40",
+       [](auto mark) {
+         return Sequence::create({Wait::create(1.333), mark()});
+       },
+       {40}},
       {"consecutive waits lose no frame",
        [](auto mark) {
-         return Sequence::create({Wait::create(1), mark(), Wait::create(0.5), mark(), Wait::create(3.5),
-                                  mark(), Wait::create(0.5), mark()});
+         return Sequence::create({Wait::create(1), mark(), Wait::create(0.5), mark(),
+                                  Wait::create(3.5), mark(), Wait::create(0.5), mark()});
        },
        {30, 45, 150, 165}},
       {"call then wait 0.5 then call: 15 frames apart",
-       [](auto mark) { return Sequence::create({mark(), Wait::create(0.5), mark()}); }, {1, 16}},
+       [](auto mark) {
+         return Sequence::create({mark(), Wait::create(0.5), mark()});
+       },
+       {1, 16}},
       {"zero waits between calls: a frame each",
-       [](auto mark) { return Sequence::create({Wait::create(0), mark(), Wait::create(0), mark(), Wait::create(0), mark()}); },
+       [](auto mark) {
+         return Sequence::create(
+             {Wait::create(0), mark(), Wait::create(0), mark(), Wait::create(0), mark()});
+       },
        {1, 2, 3}},
       {"spawn ends with its longest element",
        [](auto mark) {
@@ -51,10 +75,14 @@ TEST_F(ActionTiming, CallBacksFireOnDocumentedFrames) {
        },
        {6}},
       {"nested sequence starts on the frame after the element before it",
-       [](auto mark) { return Sequence::create({mark(), Sequence::create({mark(), Wait::create(0.1), mark()})}); },
+       [](auto mark) {
+         return Sequence::create({mark(), Sequence::create({mark(), Wait::create(0.1), mark()})});
+       },
        {1, 2, 5}},
       {"repeat forever restarts on the following frame",
-       [](auto mark) { return RepeatForever::create(Sequence::create({Wait::create(0.1), mark()})); },
+       [](auto mark) {
+         return RepeatForever::create(Sequence::create({Wait::create(0.1), mark()}));
+       },
        {3, 6, 9}},
   };
   for (const TimingCase& c : cases) {
@@ -63,7 +91,8 @@ TEST_F(ActionTiming, CallBacksFireOnDocumentedFrames) {
     layer->addChild(node);
     std::vector<uint64_t> fired;
     const uint64_t start = frame();
-    node->runAction(c.build([&] { return Call::create([&] { fired.push_back(frame() - start); }); }));
+    node->runAction(
+        c.build([&] { return Call::create([&] { fired.push_back(frame() - start); }); }));
     host->step(12 * 30);
     if (fired.size() > c.expectedFrames.size()) fired.resize(c.expectedFrames.size());
     EXPECT_EQ(fired, c.expectedFrames);
@@ -76,9 +105,8 @@ TEST_F(ActionTiming, ActionStartedInsideCallBackBeginsNextFrame) {
   layer->addChild(node);
   uint64_t inner = 0;
   const uint64_t start = frame();
-  node->runAction(Call::create([&] {
-    node->runAction(Call::create([&] { inner = frame() - start; }));
-  }));
+  node->runAction(
+      Call::create([&] { node->runAction(Call::create([&] { inner = frame() - start; })); }));
   host->step(3);
   EXPECT_EQ(inner, 2u);
 }
@@ -135,8 +163,8 @@ TEST_F(ActionTiming, CallBackRemovingItsNodeIsSafe) {
   Node* node = Node::create();
   layer->addChild(node);
   bool after = false;
-  node->runAction(Sequence::create({Call::create([&] { node->removeFromParent(); }),
-                                    Call::create([&] { after = true; })}));
+  node->runAction(Sequence::create(
+      {Call::create([&] { node->removeFromParent(); }), Call::create([&] { after = true; })}));
   host->step(3);
   EXPECT_FALSE(after);
   EXPECT_EQ(layer->getChildrenCount(), 0u);

@@ -76,7 +76,9 @@ void RotateBy::start(Node* target) {
   startRotation_ = target->getRotation();
 }
 
-void RotateBy::update(float progress) { target_->setRotation(startRotation_ + degrees_ * progress); }
+void RotateBy::update(float progress) {
+  target_->setRotation(startRotation_ + degrees_ * progress);
+}
 
 FadeTo* FadeTo::create(double seconds, uint8_t opacity) {
   return autoreleased(new FadeTo(seconds, opacity));

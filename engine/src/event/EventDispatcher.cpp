@@ -80,16 +80,17 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Kin
     if (l->node_ != nullptr) return 1;
     return l->fixedPriority_ < 0 ? 0 : 2;
   };
-  std::stable_sort(result.begin(), result.end(), [&](const EventListener* a, const EventListener* b) {
-    const int bandA = band(a), bandB = band(b);
-    if (bandA != bandB) return bandA < bandB;
-    if (bandA != 1) return a->fixedPriority_ < b->fixedPriority_;
-    // Scene graph: the node drawn last, on top, hears first.
-    if (a->node_->getGlobalZOrder() != b->node_->getGlobalZOrder()) {
-      return a->node_->getGlobalZOrder() > b->node_->getGlobalZOrder();
-    }
-    return a->node_->getVisitOrder() > b->node_->getVisitOrder();
-  });
+  std::stable_sort(result.begin(), result.end(),
+                   [&](const EventListener* a, const EventListener* b) {
+                     const int bandA = band(a), bandB = band(b);
+                     if (bandA != bandB) return bandA < bandB;
+                     if (bandA != 1) return a->fixedPriority_ < b->fixedPriority_;
+                     // Scene graph: the node drawn last, on top, hears first.
+                     if (a->node_->getGlobalZOrder() != b->node_->getGlobalZOrder()) {
+                       return a->node_->getGlobalZOrder() > b->node_->getGlobalZOrder();
+                     }
+                     return a->node_->getVisitOrder() > b->node_->getVisitOrder();
+                   });
   return result;
 }
 

@@ -91,7 +91,8 @@ void HeadlessHost::advance(double seconds) {
 
 void HeadlessHost::step(int frames) {
   Stage& s = stage();
-  for (int i = 0; i < frames && s.isLoopRunning() && !s.hasEnded(); ++i) s.tick(s.getFrameInterval());
+  for (int i = 0; i < frames && s.isLoopRunning() && !s.hasEnded(); ++i)
+    s.tick(s.getFrameInterval());
 }
 
 Vec2 HeadlessHost::pixelToDesign(Vec2 pixel) const {

@@ -67,7 +67,8 @@ Script Script::parse(const std::string& text, std::optional<ScriptError>& error)
       if (!rest.empty() && rest.front() == '#') rest.clear();  // no JSON starts with '#'
       if (command.kind == ScriptCommand::Kind::Shot) {
         if (!rest.empty()) return fail("shot takes one name");
-        if (command.name.find('/') != std::string::npos || command.name == "." || command.name == "..") {
+        if (command.name.find('/') != std::string::npos || command.name == "." ||
+            command.name == "..") {
           return fail("shot name must be a plain file name: '" + command.name + "'");
         }
       }
@@ -90,7 +91,9 @@ Script Script::parse(const std::string& text, std::optional<ScriptError>& error)
     }
     if (command.numbers.size() < shape->minNumbers || command.numbers.size() > shape->maxNumbers) {
       return fail(word + " takes " + std::to_string(shape->minNumbers) +
-                  (shape->maxNumbers != shape->minNumbers ? " or " + std::to_string(shape->maxNumbers) : "") +
+                  (shape->maxNumbers != shape->minNumbers
+                       ? " or " + std::to_string(shape->maxNumbers)
+                       : "") +
                   (shape->maxNumbers == 1 ? " number" : " numbers") + ", got " +
                   std::to_string(command.numbers.size()));
     }

@@ -253,7 +253,9 @@ Action* Node::runAction(Action* action) {
 void Node::stopAllActions() { Stage::get().actions().removeAllActionsFromTarget(this); }
 void Node::stopAction(Action* action) { Stage::get().actions().removeAction(action, this); }
 void Node::stopActionByTag(int tag) { Stage::get().actions().removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return Stage::get().actions().getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const {
+  return Stage::get().actions().getActionByTag(tag, this);
+}
 size_t Node::getNumberOfRunningActions() const {
   return Stage::get().actions().getNumberOfRunningActionsInTarget(this);
 }
@@ -279,7 +281,8 @@ void Node::resume() {
   Stage::get().scheduler().resumeTarget(this);
 }
 
-void Node::visit(DrawList& list, const AffineTransform& parentToWorld, bool parentTransformChanged) {
+void Node::visit(DrawList& list, const AffineTransform& parentToWorld,
+                 bool parentTransformChanged) {
   if (!visible_) return;
   const AffineTransform nodeToWorld = parentToWorld * getNodeToParentTransform();
   sortChildrenIfNeeded();

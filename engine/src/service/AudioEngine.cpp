@@ -24,7 +24,8 @@ std::string AudioEngine::resolve(const std::string& name) {
   return path;
 }
 
-unsigned AudioEngine::playEffect(const std::string& name, bool loop, float pitch, float pan, float gain) {
+unsigned AudioEngine::playEffect(const std::string& name, bool loop, float pitch, float pan,
+                                 float gain) {
   const unsigned id = nextId_++;
   Stage::get().trace().record("effect", name, loop ? "loop" : "once");
   backend_->playEffect(id, resolve(name), loop, pitch, pan, gain);

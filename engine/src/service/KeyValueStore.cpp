@@ -19,7 +19,8 @@ void KeyValueStore::open(const std::string& writableFolder) {
   if (root == nullptr) {
     if (FILE* f = std::fopen(path_.c_str(), "rb")) {
       std::fclose(f);
-      log("store", "cannot read %s: line %d: %s; starting empty", path_.c_str(), error.line, error.text);
+      log("store", "cannot read %s: line %d: %s; starting empty", path_.c_str(), error.line,
+          error.text);
     }
     return;
   }
@@ -46,12 +47,15 @@ void KeyValueStore::open(const std::string& writableFolder) {
 
 bool KeyValueStore::getBool(const std::string& key, bool fallback) const {
   auto it = values_.find(key);
-  return it != values_.end() && std::holds_alternative<bool>(it->second) ? std::get<bool>(it->second) : fallback;
+  return it != values_.end() && std::holds_alternative<bool>(it->second)
+             ? std::get<bool>(it->second)
+             : fallback;
 }
 
 int KeyValueStore::getInt(const std::string& key, int fallback) const {
   auto it = values_.find(key);
-  return it != values_.end() && std::holds_alternative<int>(it->second) ? std::get<int>(it->second) : fallback;
+  return it != values_.end() && std::holds_alternative<int>(it->second) ? std::get<int>(it->second)
+                                                                        : fallback;
 }
 
 std::string KeyValueStore::getString(const std::string& key, const std::string& fallback) const {
@@ -81,9 +85,10 @@ void KeyValueStore::flush() const {
   if (path_.empty()) return;
   json_t* root = json_object();
   for (const auto& [key, value] : values_) {
-    json_t* item = std::holds_alternative<bool>(value)  ? json_boolean(std::get<bool>(value))
-                   : std::holds_alternative<int>(value) ? json_integer(std::get<int>(value))
-                                                        : json_string(std::get<std::string>(value).c_str());
+    json_t* item = std::holds_alternative<bool>(value) ? json_boolean(std::get<bool>(value))
+                   : std::holds_alternative<int>(value)
+                       ? json_integer(std::get<int>(value))
+                       : json_string(std::get<std::string>(value).c_str());
     json_object_set_new(root, key.c_str(), item);
   }
   char* text = json_dumps(root, JSON_INDENT(1) | JSON_SORT_KEYS);

@@ -30,7 +30,9 @@ void log(const char* tag, const char* format, ...) {
     std::vsnprintf(line.data(), size_t(length) + 1, format, args);
   }
   va_end(args);
-  if (echo) std::fprintf(stderr, "[%s] %s%s", tag, line.c_str(), (!line.empty() && line.back() == '\n') ? "" : "\n");
+  if (echo)
+    std::fprintf(stderr, "[%s] %s%s", tag, line.c_str(),
+                 (!line.empty() && line.back() == '\n') ? "" : "\n");
   if (sink()) sink()(tag, line);
 }
 

@@ -9,8 +9,8 @@ namespace gv {
 
 Scheduler::~Scheduler() { removeAll(); }
 
-void Scheduler::schedule(Node* target, const std::string& key,
-                         std::function<void(double)> callback, double interval, bool paused) {
+void Scheduler::schedule(Node* target, const std::string& key, std::function<void(double)> callback,
+                         double interval, bool paused) {
   unschedule(target, key);
   target->retain();
   items_.push_back(new Item{target, key, std::move(callback), interval, 0, paused, false,

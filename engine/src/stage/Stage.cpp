@@ -79,9 +79,7 @@ Stage& Stage::get() {
 
 void Stage::setView(std::unique_ptr<View> view) { view_ = std::move(view); }
 
-Size Stage::getVisibleSize() const {
-  return view_ ? view_->getDesignResolution() : Size{640, 960};
-}
+Size Stage::getVisibleSize() const { return view_ ? view_->getDesignResolution() : Size{640, 960}; }
 
 void Stage::runWithScene(Scene* scene) {
   if (scene == nullptr) return;

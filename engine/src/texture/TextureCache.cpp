@@ -27,7 +27,8 @@ Texture* TextureCache::getTextureForKey(const std::string& file) const {
 void TextureCache::removeAllTextures() { textures_.clear(); }
 
 void TextureCache::removeUnusedTextures() {
-  std::erase_if(textures_, [](const auto& entry) { return entry.second->getReferenceCount() == 1; });
+  std::erase_if(textures_,
+                [](const auto& entry) { return entry.second->getReferenceCount() == 1; });
 }
 
 void TextureCache::removeTextureForKey(const std::string& file) {

@@ -62,8 +62,8 @@ struct Rect {
     return !isEmpty() && p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
   }
   constexpr bool intersectsRect(const Rect& o) const {
-    return !isEmpty() && !o.isEmpty() && !(maxX() < o.minX() || o.maxX() < minX() ||
-                                           maxY() < o.minY() || o.maxY() < minY());
+    return !isEmpty() && !o.isEmpty() &&
+           !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
   }
   constexpr bool operator==(const Rect&) const = default;
 };
@@ -101,20 +101,16 @@ struct AffineTransform {
 
   // (*this) after `inner`: apply inner first, then this.
   constexpr AffineTransform operator*(const AffineTransform& inner) const {
-    return {a * inner.a + c * inner.b,
-            b * inner.a + d * inner.b,
-            a * inner.c + c * inner.d,
-            b * inner.c + d * inner.d,
-            a * inner.tx + c * inner.ty + tx,
-            b * inner.tx + d * inner.ty + ty};
+    return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+            a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
+            a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
   }
 
   AffineTransform inverted() const {
     const float det = a * d - b * c;
     if (det == 0) return identity();
     const float inv = 1.0f / det;
-    return {d * inv,           -b * inv,         -c * inv, a * inv, (c * ty - d * tx) * inv,
-            (b * tx - a * ty) * inv};
+    return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
   }
 
   // Axis-aligned bounding box of `r` after the transform.

@@ -42,4 +42,3 @@ T* createAutoreleased(Args&&... args) {
 }
 
 }  // namespace gv
-

@@ -7,7 +7,8 @@ namespace gv {
 
 class Touch {
  public:
-  Touch(int id, Vec2 location) : id_(id), location_(location), previous_(location), start_(location) {}
+  Touch(int id, Vec2 location)
+      : id_(id), location_(location), previous_(location), start_(location) {}
 
   int getId() const { return id_; }
   Vec2 getLocation() const { return location_; }

@@ -18,11 +18,11 @@ class Scene;
 class Stage;
 
 struct HostOptions {
-  Size window{640, 960};          // the device's pixels (frame size)
-  std::string resourceRoot;       // empty: the build's asset pack
-  std::string writableFolder;     // empty: a fresh temporary folder, removed with the host
-  std::optional<long> seed;       // seeds the C library's random source
-  bool echoLog = false;           // copy log lines to standard error
+  Size window{640, 960};       // the device's pixels (frame size)
+  std::string resourceRoot;    // empty: the build's asset pack
+  std::string writableFolder;  // empty: a fresh temporary folder, removed with the host
+  std::optional<long> seed;    // seeds the C library's random source
+  bool echoLog = false;        // copy log lines to standard error
 };
 
 class HeadlessHost {

@@ -22,7 +22,9 @@ class Trace {
  public:
   void record(std::string kind, std::string name, std::string value = {});
   void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
-  void setObserver(std::function<void(const TraceEvent&)> observer) { observer_ = std::move(observer); }
+  void setObserver(std::function<void(const TraceEvent&)> observer) {
+    observer_ = std::move(observer);
+  }
 
   const std::vector<TraceEvent>& events() const { return events_; }
   void clear() { events_.clear(); }

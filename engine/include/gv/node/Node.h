@@ -135,7 +135,8 @@ class Node : public Ref {
   void resume();
 
   // Drawing: visit walks the subtree in drawing order; draw adds this node's own picture.
-  void visit(DrawList& list, const AffineTransform& parentToWorld, bool parentTransformChanged = true);
+  void visit(DrawList& list, const AffineTransform& parentToWorld,
+             bool parentTransformChanged = true);
   virtual void draw(DrawList& list, const AffineTransform& nodeToWorld);
 
   // Numbers the subtree in drawing order, hidden nodes included; the event dispatcher
