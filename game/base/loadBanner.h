@@ -12,6 +12,10 @@ class loadBanner : public gv::Layer {
   loadBanner& operator=(const loadBanner&) = delete;
 
  protected:
+  // Fills with black the band above the 960-unit design height, which shows at the top of
+  // the screen when the layer is squeezed below the banner.
+  void addBannerBand();
+
   // Not owned: the screen the banner was requested for.
   gv::Node* bannerLayer = nullptr;
 };

@@ -92,12 +92,7 @@ bool GameSceneFrame::setUp() {
   // The ad loading overlay (loadInterAd with this layer and no menu) comes with the ads.
   // The exit dialog (createExitMenu with no menu and this layer, z-order 25) comes with its issue.
 
-  // Fills the band above the design area that shows when the banner squeezes the layer.
-  gv::Sprite* band = gv::Sprite::create("black.png");
-  band->setAnchorPoint({0, 0});
-  band->setScale(9.8f, 10);
-  band->setPosition(0, 960);
-  addChild(band, 20);
+  addBannerBand();
   return true;
 }
 

@@ -70,12 +70,7 @@ bool GamePlaySceneSelection::setUp() {
   }
   // The exit dialog behind the back key comes with the issue that builds it.
 
-  // A black band above the design area.
-  gv::Sprite* band = gv::Sprite::create("black.png");
-  band->setAnchorPoint({0, 0});
-  band->setScale(9.8f, 10);
-  band->setPosition(0, 960);
-  addChild(band, 20);
+  addBannerBand();
   return true;
 }
 

@@ -207,15 +207,14 @@ ArtManifest ArtManifest::parse(std::string_view text) {
 }
 
 ArtManifest ArtManifest::load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::vector<ManifestError> errors;
+  const std::optional<std::string> text = ManifestReader::readFile(path, errors);
+  if (!text) {
     ArtManifest manifest;
-    manifest.errors.push_back({0, "cannot read " + path.string()});
+    manifest.errors = std::move(errors);
     return manifest;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str());
+  return parse(*text);
 }
 
 }  // namespace gv::artgen

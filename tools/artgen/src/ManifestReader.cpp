@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace gv::artgen {
@@ -92,6 +94,18 @@ bool ManifestReader::parseDouble(std::string_view text, double& value) {
   if (!seenDigit) return false;
   value = std::strtod(std::string(text).c_str(), nullptr);
   return true;
+}
+
+std::optional<std::string> ManifestReader::readFile(const std::filesystem::path& path,
+                                                    std::vector<ManifestError>& errors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors.push_back({0, "cannot read " + path.string()});
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace gv::artgen

@@ -2,6 +2,8 @@
 // Splits a manifest into numbered content lines and fields, and checks asset names.
 // Shared by the picture and sound manifest parsers so both read the same way.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,10 @@ class ManifestReader {
   // Parses a whole decimal number or a decimal fraction; false on anything else.
   static bool parseInt(std::string_view text, int& value);
   static bool parseDouble(std::string_view text, double& value);
+
+  // The whole file, or nothing (with a "cannot read" error appended) when it cannot be read.
+  static std::optional<std::string> readFile(const std::filesystem::path& path,
+                                             std::vector<ManifestError>& errors);
 
  private:
   std::string_view text_;

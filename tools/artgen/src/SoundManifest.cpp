@@ -49,15 +49,14 @@ SoundManifest SoundManifest::parse(std::string_view text) {
 }
 
 SoundManifest SoundManifest::load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::vector<ManifestError> errors;
+  const std::optional<std::string> text = ManifestReader::readFile(path, errors);
+  if (!text) {
     SoundManifest manifest;
-    manifest.errors.push_back({0, "cannot read " + path.string()});
+    manifest.errors = std::move(errors);
     return manifest;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str());
+  return parse(*text);
 }
 
 }  // namespace gv::artgen
