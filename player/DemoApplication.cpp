@@ -35,7 +35,8 @@ class DemoLayer : public gv::Layer {
     const char* pictures[] = {"home.png", "next_btn.png", "capture.png", "save.png"};
     for (int i = 0; i < 8; ++i) {
       gv::Sprite* tile = gv::Sprite::create(pictures[i % 4]);
-      tile->setPosition(80.0f + 160.0f * float(i % 4), 300.0f + 360.0f * float(i / 4));
+      const int column = i % 4, row = i / 4;
+      tile->setPosition(80.0f + 160.0f * float(column), 300.0f + 360.0f * float(row));
       addChild(tile, i % 3);
       tile->runAction(gv::RepeatForever::create(gv::RotateBy::create(2.0 + i * 0.25, 360)));
       tile->runAction(gv::RepeatForever::create(gv::Sequence::create(

@@ -86,7 +86,11 @@ Script Script::parse(const std::string& text, std::optional<ScriptError>& error)
     while (words >> argument) {
       if (argument.front() == '#') break;
       double value = 0;
-      if (!parseNumber(argument, value)) return fail(word + ": not a number: '" + argument + "'");
+      if (!parseNumber(argument, value)) {
+        std::string message = word;
+        message += ": not a number: '" + argument + "'";
+        return fail(message);
+      }
       command.numbers.push_back(value);
     }
     if (command.numbers.size() < shape->minNumbers || command.numbers.size() > shape->maxNumbers) {

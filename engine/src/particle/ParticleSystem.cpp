@@ -24,7 +24,7 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 uint8_t toByte(float unit) {
   if (!(unit > 0)) return 0;
   if (unit >= 1) return 255;
-  return static_cast<uint8_t>(unit * 255 + 0.5f);
+  return static_cast<uint8_t>(std::lround(unit * 255));
 }
 
 Color4F operator-(const Color4F& l, const Color4F& r) {

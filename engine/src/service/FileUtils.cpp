@@ -34,8 +34,8 @@ std::string FileUtils::fullPathForFilename(const std::string& file) const {
   if (file.front() == '/') return fs::is_regular_file(file, error) ? file : std::string{};
   if (auto it = found_.find(file); it != found_.end()) return it->second;
   for (const std::string& path : searchPaths_) {
-    const std::string candidate =
-        (!path.empty() && path.front() == '/') ? path + file : root_ + path + file;
+    std::string candidate = (!path.empty() && path.front() == '/') ? path : root_ + path;
+    candidate += file;
     if (fs::is_regular_file(candidate, error)) {
       found_.emplace(file, candidate);
       return candidate;

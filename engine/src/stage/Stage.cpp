@@ -1,6 +1,7 @@
 #include "gv/stage/Stage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gv/action/ActionManager.h"
 #include "gv/base/AutoreleasePool.h"
@@ -196,8 +197,8 @@ void Stage::buildDrawList(DrawList& list) {
   Scene* shown = progress < 0.5f ? leaving_.get() : running_.get();
   const float darkness = progress < 0.5f ? progress * 2 : (1 - progress) * 2;
   if (shown) shown->visit(list, AffineTransform::identity());
-  list.addColorRect({0, 0, size.width, size.height}, {0, 0, 0, uint8_t(darkness * 255 + 0.5f)},
-                    1e9f);
+  list.addColorRect({0, 0, size.width, size.height},
+                    {0, 0, 0, uint8_t(std::lround(darkness * 255))}, 1e9f);
 }
 
 }  // namespace gv

@@ -80,8 +80,8 @@ Texture* Texture::createFromSurface(SDL_Surface* rgbaSurface, std::string key) {
 
 Color4B Texture::pixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-  const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
-  const uint8_t* p = row + x * 4;
+  const auto* row = static_cast<const uint8_t*>(surface_->pixels) + ptrdiff_t(y) * surface_->pitch;
+  const uint8_t* p = row + ptrdiff_t(x) * 4;
   return {p[0], p[1], p[2], p[3]};
 }
 

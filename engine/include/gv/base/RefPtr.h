@@ -20,6 +20,7 @@ class RefPtr {
   ~RefPtr() { reset(); }
 
   RefPtr& operator=(const RefPtr& o) {
+    if (this == &o) return *this;
     RefPtr(o).swap(*this);
     return *this;
   }
