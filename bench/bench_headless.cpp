@@ -2,6 +2,11 @@
 // two shots, through the same runner the player uses (virtual clock, software shots, trace).
 //
 // Goal: at least 500 times faster than real time, so the 60 s run takes under 120 ms.
+//
+// Beside it, the photo capture of a real scene at a phone's 1080 x 1920: the proposal scene
+// after its intro, through the default software renderer and through a window's
+// accelerated one (SDL's offscreen driver). Goal: a capture under 50 ms.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +17,9 @@
 #include "HeadlessRun.h"
 #include "RunOptions.h"
 #include "app/GameEntry.h"
+#include "gv/host/HeadlessHost.h"
+#include "gv/render/Renderer.h"
+#include "gv/render/ScreenCapture.h"
 #include "gv/service/Application.h"
 
 namespace {
@@ -56,6 +64,50 @@ BENCHMARK(BM_HeadlessRunOfSixtySeconds)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+void BM_CaptureOfTheProposalScene(benchmark::State& state) {
+  const bool accelerated = state.range(0) == 1;
+  gv::HostOptions hostOptions;
+  hostOptions.window = {1080, 1920};
+  gv::HeadlessHost host(hostOptions);
+  std::unique_ptr<gv::Application> application = createGameApplication("GamePlaySceneProposal");
+  host.launch(*application);
+  host.advance(7);  // past the intro: both characters on stage, the trees idling
+  SDL_Window* window = nullptr;
+  std::unique_ptr<gv::Renderer> renderer;
+  if (accelerated) {
+    window = SDL_CreateWindow("bench", 0, 0, 1080, 1920, SDL_WINDOW_HIDDEN);
+    if (window != nullptr) renderer = gv::Renderer::createForWindow(window);
+    if (!renderer) {
+      state.SkipWithError("no accelerated renderer");
+      return;
+    }
+    gv::setCaptureRenderer(renderer.get());
+  }
+  bool done = false, succeeded = false;
+  for (auto _ : state) {
+    done = false;
+    gv::captureScreen("GalleryImageName.png", [&](bool ok, const std::string&) {
+      done = true;
+      succeeded = ok;
+    });
+    while (!done) host.step();
+  }
+  if (!succeeded) state.SkipWithError("the capture failed");
+  state.SetLabel(accelerated ? "1080x1920 accelerated" : "1080x1920 software");
+  renderer.reset();
+  if (window != nullptr) SDL_DestroyWindow(window);
+}
+BENCHMARK(BM_CaptureOfTheProposalScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The accelerated renderer without a display: SDL's offscreen driver (Mesa's OpenGL).
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) std::fprintf(stderr, "no video: %s\n", SDL_GetError());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  SDL_Quit();
+  return 0;
+}
