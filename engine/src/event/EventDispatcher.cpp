@@ -8,18 +8,6 @@
 
 namespace gv {
 
-TouchListener* TouchListener::create() {
-  auto* listener = new TouchListener();
-  listener->autorelease();
-  return listener;
-}
-
-KeyListener* KeyListener::create() {
-  auto* listener = new KeyListener();
-  listener->autorelease();
-  return listener;
-}
-
 EventDispatcher::~EventDispatcher() { removeAllListeners(); }
 
 void EventDispatcher::addListener(EventListener* listener, Node* node) {
