@@ -2,6 +2,7 @@
 // the end of every frame; objects nobody retained by then are destroyed.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace gv {
