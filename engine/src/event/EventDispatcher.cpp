@@ -1,6 +1,8 @@
 #include "gv/event/EventDispatcher.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "gv/event/Touch.h"
 #include "gv/node/Node.h"
@@ -100,7 +102,19 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
   }
   auto it = claims_.find(touch.getId());
   if (it == claims_.end()) return;
-  std::vector<RefPtr<EventListener>> claimants = it->second;
+  // Handlers may remove listeners, so they run over a retained copy; a few claimants (the
+  // usual case) are copied without the heap, as moves come many times a second.
+  constexpr size_t kInline = 8;
+  std::array<RefPtr<EventListener>, kInline> inlineCopy;
+  std::vector<RefPtr<EventListener>> heapCopy;
+  std::span<RefPtr<EventListener>> claimants;
+  if (it->second.size() <= kInline) {
+    std::copy(it->second.begin(), it->second.end(), inlineCopy.begin());
+    claimants = {inlineCopy.data(), it->second.size()};
+  } else {
+    heapCopy = it->second;
+    claimants = heapCopy;
+  }
   if (phase != TouchPhase::Moved) claims_.erase(it);
   if (!enabled_) return;
   for (auto& listener : claimants) {
