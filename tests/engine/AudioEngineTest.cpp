@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneFixture.h"
+#include "OwnResourcesFixture.h"
 #include "gv/service/AudioEngine.h"
 #include "gv/service/RecordingAudioBackend.h"
 
@@ -16,31 +16,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Sounds in a resource root of the test's own; the recording backend needs no real audio.
-class AudioEngineTest : public SceneFixture {
+class AudioEngineTest : public OwnResourcesFixture {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "gv-audio-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+  void fillResources() override {
     fs::create_directories(root + "/sounds");
     for (const char* file : {"bg.mp3", "sounds/welcome1.mp3", "selection.mp3"}) {
       std::ofstream(root + "/" + file) << "ID3";
     }
-    SceneFixture::SetUp();
-    host->trace().clear();
-  }
-  void TearDown() override {
-    SceneFixture::TearDown();
-    fs::remove_all(root);
-  }
-  HostOptions options() override {
-    HostOptions options;
-    options.resourceRoot = root;
-    return options;
   }
   AudioEngine& audio() { return Stage::get().audio(); }
-
-  std::string root;
 };
 
 TEST_F(AudioEngineTest, EveryCallIsTraced) {

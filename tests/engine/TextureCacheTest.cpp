@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "SceneFixture.h"
+#include "OwnResourcesFixture.h"
 #include "gv/node/Sprite.h"
 #include "gv/service/FileUtils.h"
 #include "gv/texture/TextureCache.h"
@@ -30,31 +30,15 @@ bool writePng(const std::string& path, int width, int height, Color4B color) {
 }
 
 // A scene whose resource root is a folder of pictures written by the test.
-class TextureCacheTest : public SceneFixture {
+class TextureCacheTest : public OwnResourcesFixture {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "gv-textures-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+  void fillResources() override {
     fs::create_directories(root + "/misc");
     ASSERT_TRUE(writePng(root + "/red.png", 8, 4, kRed));
     ASSERT_TRUE(writePng(root + "/misc/blue.png", 2, 2, kBlue));
     std::ofstream(root + "/broken.png") << "not a picture";
-    SceneFixture::SetUp();
-    host->trace().clear();
-  }
-  void TearDown() override {
-    SceneFixture::TearDown();
-    fs::remove_all(root);
-  }
-  HostOptions options() override {
-    HostOptions options;
-    options.resourceRoot = root;
-    return options;
   }
   TextureCache& cache() { return Stage::get().textures(); }
-
-  std::string root;
 };
 
 TEST_F(TextureCacheTest, RemoveAllKeepsAShownTextureValid) {
