@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "PartialFile.h"
+
 namespace gv::artgen {
 namespace {
 
@@ -313,20 +315,13 @@ bool PictureRenderer::save(SDL_Surface* surface, const std::filesystem::path& fi
     error_ = "cannot create " + file.parent_path().string() + ": " + ec.message();
     return false;
   }
-  std::filesystem::path partial = file;
-  partial += ".partial";
+  const std::filesystem::path partial = partialPathFor(file);
   if (IMG_SavePNG(surface, partial.c_str()) != 0) {
     error_ = "cannot write " + partial.string() + ": " + IMG_GetError();
     std::filesystem::remove(partial, ec);
     return false;
   }
-  std::filesystem::rename(partial, file, ec);
-  if (ec) {
-    error_ = "cannot rename " + partial.string() + ": " + ec.message();
-    std::filesystem::remove(partial, ec);
-    return false;
-  }
-  return true;
+  return moveIntoPlace(partial, file, error_);
 }
 
 }  // namespace gv::artgen

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "PartialFile.h"
+
 extern char** environ;
 
 namespace gv::artgen {
@@ -44,8 +46,7 @@ bool SoundRenderer::make(const SoundSpec& spec, const std::filesystem::path& fil
     error_ = "cannot create " + file.parent_path().string() + ": " + ec.message();
     return false;
   }
-  std::filesystem::path partial = file;
-  partial += ".partial";
+  const std::filesystem::path partial = partialPathFor(file);
 
   std::vector<std::string> args = soxArguments(spec, partial);
   std::vector<char*> argv;
@@ -73,13 +74,7 @@ bool SoundRenderer::make(const SoundSpec& spec, const std::filesystem::path& fil
     std::filesystem::remove(partial, ec);
     return false;
   }
-  std::filesystem::rename(partial, file, ec);
-  if (ec) {
-    error_ = "cannot rename " + partial.string() + ": " + ec.message();
-    std::filesystem::remove(partial, ec);
-    return false;
-  }
-  return true;
+  return moveIntoPlace(partial, file, error_);
 }
 
 }  // namespace gv::artgen
