@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The proposal scene played to its level panel in the player's window with the mouse:
+# the headless run's script, turned into xdotool clicks on the real clock. Clicks can only
+# come later than the script says, never earlier, and a step's input stays open until its
+# tap, so the run reaches the panel as the headless one does.
+set -euo pipefail
+player="$1"
+script="$2"
+source "$(dirname "$0")/xvfb_session.sh"
+
+start_xvfb 540x960
+start_player "$player" --start GamePlaySceneProposal --window 540x960 --writable "$work/data" \
+  --seed 7 --trace "$work/trace.jsonl"
+
+# Design units (640 x 960, y up) to the 540 x 960 window's pixels (y down).
+while read -r command a b _; do
+  case "$command" in
+    # A tenth more and a fifth of a second: a slow machine may fall behind the real clock.
+    wait) sleep "$(awk -v v="$a" 'BEGIN { print v * 1.1 + 0.2 }')" ;;
+    tap)
+      x=$(awk -v v="$a" 'BEGIN { printf "%d", v * 540 / 640 + 0.5 }')
+      y=$(awk -v v="$b" 'BEGIN { printf "%d", 960 - v + 0.5 }')
+      xdotool mousemove --window "$window" "$x" "$y" click 1
+      ;;
+    "" | "#"* | shot) ;;
+    *) echo "the window run cannot play '$command'"; exit 1 ;;
+  esac
+done < <(sed 's/#.*//' "$script")
+sleep 2
+
+stop_player
+
+python3 - "$work/trace.jsonl" <<'PY'
+import json, sys
+events = [json.loads(line) for line in open(sys.argv[1])]
+scenes = [e["name"] for e in events if e["kind"] == "scene"]
+assert scenes == ["GamePlaySceneProposal"], scenes
+effects = [e["name"] for e in events if e["kind"] == "effect"]
+assert "congratulation2.mp3" in effects, "the window run never reached the level panel"
+assert "wrong_tap1.mp3" not in effects, "a click missed its target"
+assert effects.count("proposal/mobile-button.mp3") == 10, "two numbers of five clicks"
+PY
+echo "proposal played in the window to its level panel"

@@ -1,0 +1,56 @@
+# Sourced by the window tests: a private Xvfb display on a free number, the player in a
+# window on it, and clean-up of both (and of the work folder) when the test ends.
+# Sets: work, DISPLAY, player_pid, window.
+work="$(mktemp -d)"
+xvfb_pid=""
+player_pid=""
+window=""
+cleanup() {
+  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  if [ -n "${GV_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+# start_xvfb WxH: the first display number without a lock file.
+start_xvfb() {
+  local display="" n
+  for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+  done
+  [ -n "$display" ] || { echo "no free X display"; exit 1; }
+  Xvfb "$display" -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY="$display"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+}
+
+# start_player PLAYER ARGS...: opens the window and moves it to the display's origin, so
+# window and screen coordinates agree.
+start_player() {
+  # Under the sanitizers, the X, D-Bus and GL libraries of the system leak a little at
+  # exit; our own code's leaks are checked by the in-process tests.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$@" \
+    >"$work/player.log" 2>&1 &
+  player_pid=$!
+  for _ in $(seq 100); do
+    window="$(xdotool search --name GlimmerVeil 2>/dev/null | head -1 || true)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "the player window did not appear"; cat "$work/player.log"; exit 1; }
+  xdotool windowmove "$window" 0 0
+  sleep 1
+}
+
+# stop_player: without a window manager there is no close button to press; SDL turns
+# SIGTERM into the same quit event a closing window sends, so the player must end by itself.
+stop_player() {
+  kill -TERM "$player_pid"
+  for _ in $(seq 50); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$player_pid" 2>/dev/null; then echo "the player did not end when its window closed"; exit 1; fi
+  wait "$player_pid" || { echo "the player exited with an error"; cat "$work/player.log"; exit 1; }
+  player_pid=""
+}
