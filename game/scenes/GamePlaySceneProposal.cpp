@@ -24,7 +24,7 @@ std::string numbered(const char* prefix, int n, const char* suffix = "") {
 
 }  // namespace
 
-GamePlaySceneProposal::GamePlaySceneProposal() : GameSceneFrame(*findSceneSpec(kSceneNumber)) {}
+GamePlaySceneProposal::GamePlaySceneProposal() : GameSceneFrame(*findSceneProfile(kSceneNumber)) {}
 
 GamePlaySceneProposal::~GamePlaySceneProposal() = default;
 

@@ -58,34 +58,34 @@ bool GameSceneFrame::setUp() {
   homeButton = gv::Sprite::create("home.png");
   nextButton = gv::Sprite::create("next_btn.png");
   captureButton = gv::Sprite::create("capture.png");
-  if (spec.nextScene != 0) {
+  if (profile.nextScene != 0) {
     nextButton->setPosition(580, 900);
     addChild(nextButton, kButtonZOrder);
   }
   homeButton->setPosition(60, 900);
   addChild(homeButton, kButtonZOrder);
-  if (spec.capture != CaptureUse::None) {
-    captureButton->setPosition(spec.captureButton);
+  if (profile.capture != CaptureUse::None) {
+    captureButton->setPosition(profile.captureButton);
     addChild(captureButton, kButtonZOrder);
-    if (spec.capture == CaptureUse::Screenshot) {
+    if (profile.capture == CaptureUse::Screenshot) {
       captureButton->setScale(0);  // the scene shows it when its rules say so
       captureReady = true;
     }
   }
-  addSoundButton(spec.soundButton, this);
+  addSoundButton(profile.soundButton, this);
 
   tapSparkle = gv::ParticleSystem::create("clickingEffect.plist");
   tapSparkle->stopSystem();  // it sparkles only under a finger
   addChild(tapSparkle, kSparkleZOrder);
 
-  sceneRoot = gv::SceneFile::loadNode(spec.mainFile);
+  sceneRoot = gv::SceneFile::loadNode(profile.mainFile);
   if (!sceneRoot) sceneRoot = gv::Node::create();  // the loader said why; the buttons still work
   sceneRoot->setPosition(0, 0);
   sceneRoot->setAnchorPoint({0, 0});
-  sceneTimeline = gv::SceneFile::loadTimeline(spec.mainFile);
-  characterCount = spec.characterCount;
+  sceneTimeline = gv::SceneFile::loadTimeline(profile.mainFile);
+  characterCount = profile.characterCount;
   for (int k = 0; k < characterCount; ++k) {
-    characters[k].timeline = gv::SceneFile::loadTimeline(spec.characters[k].rigFile);
+    characters[k].timeline = gv::SceneFile::loadTimeline(profile.characters[k].rigFile);
   }
   loadSceneTimelines();
 
@@ -107,7 +107,7 @@ void GameSceneFrame::onEnter() {
 
   for (int k = 0; k < characterCount; ++k) {
     Character& c = characters[k];
-    c.node = sceneRoot->getChildByPath(spec.characters[k].path);
+    c.node = sceneRoot->getChildByPath(profile.characters[k].path);
     if (c.node == nullptr || !c.timeline) {
       sceneComplete = false;
       continue;
@@ -120,7 +120,7 @@ void GameSceneFrame::onEnter() {
   }
   if (!sceneComplete) {
     gv::log(kLogTag, "%s lacks nodes or timelines its scene needs; its tasks stay closed",
-            spec.mainFile);
+            profile.mainFile);
   }
   loadAd::onEnter();
 }
@@ -139,7 +139,7 @@ bool GameSceneFrame::onTouchBegan(gv::Touch* touch) {
   tapSparkle->resetSystem();
 
   // While a screenshot is being taken the photo scenes' buttons do nothing.
-  const bool buttonsLive = spec.capture != CaptureUse::Screenshot || captureReady;
+  const bool buttonsLive = profile.capture != CaptureUse::Screenshot || captureReady;
   // A touch that leaves the scene goes no further: the leaving scene takes no task input.
   if (buttonsLive && hits(homeButton, p)) {
     leaveFor(&GamePlaySceneSelection::createScene);
@@ -147,12 +147,12 @@ bool GameSceneFrame::onTouchBegan(gv::Touch* touch) {
   }
   if (buttonsLive && hits(nextButton, p)) {
     // Until the next scene is built the button does nothing at all.
-    if (const ScreenEntry* next = findStoryScene(spec.nextScene)) {
+    if (const ScreenEntry* next = findStoryScene(profile.nextScene)) {
       leaveFor(next->createScene);
       return true;
     }
   }
-  if (buttonsLive && spec.capture == CaptureUse::Screenshot && hits(captureButton, p)) {
+  if (buttonsLive && profile.capture == CaptureUse::Screenshot && hits(captureButton, p)) {
     takeScreenshot();
   }
   // The hotel's capture button opens the photo scene; it comes with that scene.
@@ -201,7 +201,8 @@ void GameSceneFrame::resetEyesPosition() {
 void GameSceneFrame::moveEyes(gv::Vec2 p) {
   for (int k = 0; k < characterCount; ++k) {
     const Character& c = characters[k];
-    if (c.eyeBalls != nullptr) iMover(spec.characters[k].eyeOffset, c.eyeBalls, c.eyeBallsHome, p);
+    if (c.eyeBalls != nullptr)
+      iMover(profile.characters[k].eyeOffset, c.eyeBalls, c.eyeBallsHome, p);
   }
 }
 
@@ -292,12 +293,12 @@ void GameSceneFrame::stopHintAtEnd(gv::Timeline* timeline, const std::string& an
 }
 
 void GameSceneFrame::showStoryPage() {
-  if (spec.storyPage == nullptr) return;
-  gv::Node* page = gv::SceneFile::loadNode(spec.storyPage);
-  gv::Timeline* pageTimeline = gv::SceneFile::loadTimeline(spec.storyPage);
+  if (profile.storyPage == nullptr) return;
+  gv::Node* page = gv::SceneFile::loadNode(profile.storyPage);
+  gv::Timeline* pageTimeline = gv::SceneFile::loadTimeline(profile.storyPage);
   if (page == nullptr || pageTimeline == nullptr) {
-    gv::log(kLogTag, "no story page %s; going on without it", spec.storyPage);
-    if (spec.levelPanel) showLevelPanel();
+    gv::log(kLogTag, "no story page %s; going on without it", profile.storyPage);
+    if (profile.levelPanel) showLevelPanel();
     return;
   }
   page->setPosition(0, 0);
@@ -308,7 +309,7 @@ void GameSceneFrame::showStoryPage() {
   page->runAction(gv::Sequence::create(
       {gv::Call::create([pageTimeline] { pageTimeline->play("enter", false); }),
        gv::Wait::create(delay), gv::Call::create([this] {
-         if (spec.levelPanel) showLevelPanel();
+         if (profile.levelPanel) showLevelPanel();
        })}));
 }
 
@@ -317,7 +318,7 @@ void GameSceneFrame::showLevelPanel() {
   nextButton->setScale(0);
   hideSoundBtn();
   enableTouch();
-  LevelUp* panel = LevelUp::createLevelUp(nullptr, this, spec.number);
+  LevelUp* panel = LevelUp::createLevelUp(nullptr, this, profile.number);
   if (panel == nullptr) return;
   addChild(panel, kLevelPanelZOrder);
   panel->showLevel();

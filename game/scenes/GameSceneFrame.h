@@ -15,7 +15,7 @@
 #include "gv/node/Sprite.h"
 #include "gv/render/ScreenCapture.h"
 #include "gv/timeline/Timeline.h"
-#include "scenes/SceneSpec.h"
+#include "scenes/SceneProfile.h"
 
 namespace gv {
 class FiniteTimeAction;
@@ -67,7 +67,7 @@ class GameSceneFrame : public loadAd {
     return enterFrames / 30 + 0.4;  // NOLINT(bugprone-integer-division): whole seconds
   }
 
-  const SceneSpec& getSpec() const { return spec; }
+  const SceneProfile& getProfile() const { return profile; }
   gv::Node* getSceneRoot() const { return sceneRoot; }
   gv::Timeline* getSceneTimeline() const { return sceneTimeline; }
   gv::Sprite* getHomeButton() const { return homeButton; }
@@ -81,7 +81,7 @@ class GameSceneFrame : public loadAd {
   bool isPicked(int i) const { return tools[size_t(i)].picked; }
 
  protected:
-  explicit GameSceneFrame(const SceneSpec& sceneSpec) : spec(sceneSpec) {}
+  explicit GameSceneFrame(const SceneProfile& sceneProfile) : profile(sceneProfile) {}
 
   // Set-up, after the scene file and the rigs' timelines: the scene's further timelines.
   virtual void loadSceneTimelines() {}
@@ -127,7 +127,7 @@ class GameSceneFrame : public loadAd {
   void showStoryPage();
   void showLevelPanel();
 
-  const SceneSpec& spec;
+  const SceneProfile& profile;
   gv::RefPtr<gv::Node> sceneRoot;
   gv::RefPtr<gv::Timeline> sceneTimeline;
   // Made by every scene; the hotel shows no next button and few scenes the capture button.
@@ -152,7 +152,7 @@ class GameSceneFrame : public loadAd {
   void setStandardButtonsVisible(bool visible);
 
   gv::RefPtr<gv::TouchListener> touchListener;
-  Character characters[SceneSpec::kMaxCharacters];
+  Character characters[SceneProfile::kMaxCharacters];
   int characterCount = 0;
   std::vector<Tool> tools;
   CaptureFunction captureScreen = gv::captureScreen;

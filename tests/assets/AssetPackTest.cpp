@@ -74,20 +74,20 @@ TEST_F(AssetPackTest, EveryPictureIsBuiltWithItsSizeAndColours) {
   for (const fs::path& path : manifestsWithExtension(".art")) {
     ArtManifest manifest = ArtManifest::load(path);
     ASSERT_TRUE(manifest.errors.empty()) << path << ": " << manifest.errors[0].message;
-    for (const PictureSpec& spec : manifest.pictures) {
-      SCOPED_TRACE(path.filename().string() + ": " + spec.name);
-      const fs::path made = fs::path(GV_ASSET_DIR) / "misc" / spec.name;
-      expectResolvesTo(spec.name, made);
+    for (const PictureEntry& entry : manifest.pictures) {
+      SCOPED_TRACE(path.filename().string() + ": " + entry.name);
+      const fs::path made = fs::path(GV_ASSET_DIR) / "misc" / entry.name;
+      expectResolvesTo(entry.name, made);
       SDL_Surface* loaded = IMG_Load(made.c_str());
       ASSERT_NE(loaded, nullptr) << IMG_GetError();
       SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
       SDL_FreeSurface(loaded);
       ASSERT_NE(s, nullptr);
-      EXPECT_EQ(s->w, spec.width);
-      EXPECT_EQ(s->h, spec.height);
-      const Colour& c = spec.colours[0];
+      EXPECT_EQ(s->w, entry.width);
+      EXPECT_EQ(s->h, entry.height);
+      const Colour& c = entry.colours[0];
       const Rgba declared{c.r, c.g, c.b, c.a};
-      switch (spec.shape) {
+      switch (entry.shape) {
         case Shape::Soft:
           // Bright in the middle, gone at the corners.
           EXPECT_GT(std::get<3>(pixel(s, s->w / 2, s->h / 2)), 200);
@@ -100,10 +100,10 @@ TEST_F(AssetPackTest, EveryPictureIsBuiltWithItsSizeAndColours) {
           EXPECT_GT(std::get<1>(pixel(s, 1, 1)), std::get<1>(pixel(s, 1, s->h - 2)));
           break;
         case Shape::Grid: {
-          const int cw = spec.width / spec.columns, ch = spec.height / spec.rows;
-          for (int i = 0; i < spec.columns * spec.rows; ++i) {
-            const Colour& t = spec.colours[static_cast<std::size_t>(i)];
-            EXPECT_EQ(commonColour(s, i % spec.columns * cw, i / spec.columns * ch, cw, ch),
+          const int cw = entry.width / entry.columns, ch = entry.height / entry.rows;
+          for (int i = 0; i < entry.columns * entry.rows; ++i) {
+            const Colour& t = entry.colours[static_cast<std::size_t>(i)];
+            EXPECT_EQ(commonColour(s, i % entry.columns * cw, i / entry.columns * ch, cw, ch),
                       (Rgba{t.r, t.g, t.b, t.a}))
                 << "tile " << i;
           }
@@ -145,17 +145,17 @@ TEST_F(AssetPackTest, EverySoundDecodesToItsDeclaredLength) {
   for (const fs::path& path : manifestsWithExtension(".sound")) {
     SoundManifest manifest = SoundManifest::load(path);
     ASSERT_TRUE(manifest.errors.empty()) << path << ": " << manifest.errors[0].message;
-    for (const SoundSpec& spec : manifest.sounds) {
-      SCOPED_TRACE(path.filename().string() + ": " + spec.name);
-      const fs::path made = fs::path(GV_ASSET_DIR) / "sounds" / spec.name;
-      expectResolvesTo(spec.name, made);
+    for (const SoundEntry& entry : manifest.sounds) {
+      SCOPED_TRACE(path.filename().string() + ": " + entry.name);
+      const fs::path made = fs::path(GV_ASSET_DIR) / "sounds" / entry.name;
+      expectResolvesTo(entry.name, made);
       Mix_Chunk* chunk = Mix_LoadWAV(made.c_str());
       ASSERT_NE(chunk, nullptr) << Mix_GetError();
       const double seconds =
           chunk->alen / (double{AudioDevice::kRate} * AudioDevice::kChannels * sizeof(Sint16));
       // MP3 frames pad the end by up to a frame and the encoder delay: a few hundredths.
-      EXPECT_GE(seconds, spec.seconds - 0.02);
-      EXPECT_LE(seconds, spec.seconds + 0.1);
+      EXPECT_GE(seconds, entry.seconds - 0.02);
+      EXPECT_LE(seconds, entry.seconds + 0.1);
       Mix_FreeChunk(chunk);
       ++checked;
     }

@@ -45,7 +45,7 @@ TEST(ArtManifestTest, ReadsGoodLines) {
     ArtManifest manifest = ArtManifest::parse(c.text);
     ASSERT_TRUE(manifest.errors.empty()) << manifest.errors[0].message;
     ASSERT_EQ(manifest.pictures.size(), 1u);
-    const PictureSpec& p = manifest.pictures[0];
+    const PictureEntry& p = manifest.pictures[0];
     EXPECT_EQ(p.name, c.file);
     EXPECT_EQ(p.width, c.width);
     EXPECT_EQ(p.height, c.height);

@@ -29,12 +29,12 @@ const std::string kToolsFile = dataFile("frame-tools.csb");
 const std::string kBook59 = dataFile("book-59.csb");
 const std::string kBook60 = dataFile("book-60.csb");
 
-SceneSpec toolSpec(const std::string& storyPage) {
-  return SceneSpec{1, kToolsFile.c_str(), {},  0, {580, 60}, CaptureUse::Screenshot, {420, 900},
-                   1, storyPage.c_str(),  true};
+SceneProfile toolProfile(const std::string& storyPage) {
+  return SceneProfile{1, kToolsFile.c_str(), {},  0, {580, 60}, CaptureUse::Screenshot, {420, 900},
+                      1, storyPage.c_str(),  true};
 }
-const SceneSpec kToolSpec = toolSpec(kBook59);
-const SceneSpec kToolSpec60 = toolSpec(kBook60);
+const SceneProfile kToolProfile = toolProfile(kBook59);
+const SceneProfile kToolProfile60 = toolProfile(kBook60);
 
 // One tool to drag onto a target; input opens right after the fade. Its next button leads
 // to scene 1, which exists.
@@ -42,10 +42,10 @@ class ToolScene : public GameSceneFrame {
  public:
   static constexpr float kHeldScale = 1.5f;
 
-  explicit ToolScene(const SceneSpec& spec) : GameSceneFrame(spec) {}
-  static Scene* createScene(const SceneSpec& spec) {
+  explicit ToolScene(const SceneProfile& profile) : GameSceneFrame(profile) {}
+  static Scene* createScene(const SceneProfile& profile) {
     Scene* scene = Scene::create();
-    scene->addChild(createAutoreleased<ToolScene>(spec));
+    scene->addChild(createAutoreleased<ToolScene>(profile));
     return scene;
   }
   using GameSceneFrame::showStoryPage;
@@ -83,11 +83,11 @@ class ToolScene : public GameSceneFrame {
 
 class SceneFrameTest : public GameFixture {
  protected:
-  ToolScene* launchToolScene(const SceneSpec& spec = kToolSpec) {
+  ToolScene* launchToolScene(const SceneProfile& profile = kToolProfile) {
     host = std::make_unique<HeadlessHost>(options());
     application = createGameApplication("Policy");
     EXPECT_TRUE(host->launch(*application));
-    host->runScene(ToolScene::createScene(spec));  // replaces the launch's first scene
+    host->runScene(ToolScene::createScene(profile));  // replaces the launch's first scene
     host->step();
     ToolScene* scene = screen<ToolScene>();
     EXPECT_NE(scene, nullptr);
@@ -211,16 +211,16 @@ TEST_F(SceneFrameTest, AToolIsPickedUpDraggedAndSentHomeShrunk) {
 TEST_F(SceneFrameTest, TheLevelPanelFollowsTheStoryPageAfterWholeSecondsOfItPlus0_4) {
   struct Case {
     const char* name;
-    const SceneSpec* spec;
+    const SceneProfile* profile;
     int delayFrames;
   };
   const Case cases[] = {
-      {"59 frames: 1.4 s", &kToolSpec, 42},
-      {"60 frames: 2.4 s", &kToolSpec60, 72},
+      {"59 frames: 1.4 s", &kToolProfile, 42},
+      {"60 frames: 2.4 s", &kToolProfile60, 72},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ToolScene* scene = launchToolScene(*c.spec);
+    ToolScene* scene = launchToolScene(*c.profile);
     ASSERT_NE(scene, nullptr);
     auto panel = [scene]() -> LevelUp* {
       for (Node* child : scene->getChildren()) {

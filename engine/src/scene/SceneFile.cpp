@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "NodeSpec.h"
+#include "NodeBlueprint.h"
 #include "SceneParser.h"
 #include "gv/node/Sprite.h"
 #include "gv/particle/ParticleSystem.h"
@@ -33,7 +33,7 @@ Cache& cache() {
 
 const ParsedScene* fetch(const std::string& file, std::string& error);
 
-const NodeSpec* resolveInclude(const std::string& file, std::string& error) {
+const NodeBlueprint* resolveInclude(const std::string& file, std::string& error) {
   const ParsedScene* parsed = fetch(file, error);
   if (parsed == nullptr) return nullptr;
   if (!parsed->root) {
@@ -66,56 +66,57 @@ const ParsedScene* fetch(const std::string& file, std::string& error) {
   return c.files.emplace(path, std::move(parsed)).first->second.get();
 }
 
-void applyPicture(Sprite* sprite, const NodeSpec& spec) {
-  if (spec.texture.empty()) return;
-  sprite->setTexture(spec.texture);
+void applyPicture(Sprite* sprite, const NodeBlueprint& blueprint) {
+  if (blueprint.texture.empty()) return;
+  sprite->setTexture(blueprint.texture);
   // As Sprite::create(file, rect): a missing picture leaves an empty sprite.
-  if (spec.has(NodeSpec::kRect) && sprite->getTexture() != nullptr)
-    sprite->setTextureRect(spec.rect);
+  if (blueprint.has(NodeBlueprint::kRect) && sprite->getTexture() != nullptr)
+    sprite->setTextureRect(blueprint.rect);
 }
 
-Node* build(const NodeSpec& spec) {
+Node* build(const NodeBlueprint& blueprint) {
   Node* node = nullptr;
-  switch (spec.kind) {
-    case NodeSpec::Kind::Node:
+  switch (blueprint.kind) {
+    case NodeBlueprint::Kind::Node:
       node = Node::create();
       break;
-    case NodeSpec::Kind::Sprite:
-    case NodeSpec::Kind::Button: {
-      Sprite* sprite = spec.kind == NodeSpec::Kind::Button ? Button::create() : Sprite::create();
-      if (sprite != nullptr) applyPicture(sprite, spec);
+    case NodeBlueprint::Kind::Sprite:
+    case NodeBlueprint::Kind::Button: {
+      Sprite* sprite =
+          blueprint.kind == NodeBlueprint::Kind::Button ? Button::create() : Sprite::create();
+      if (sprite != nullptr) applyPicture(sprite, blueprint);
       node = sprite;
       break;
     }
-    case NodeSpec::Kind::Particles:
-      node = ParticleSystem::create(spec.file);
+    case NodeBlueprint::Kind::Particles:
+      node = ParticleSystem::create(blueprint.file);
       break;
-    case NodeSpec::Kind::Progress: {
+    case NodeBlueprint::Kind::Progress: {
       Sprite* picture = Sprite::create();
       if (picture == nullptr) return nullptr;
-      applyPicture(picture, spec);
+      applyPicture(picture, blueprint);
       ProgressBar* bar = ProgressBar::create(picture);
       if (bar == nullptr) return nullptr;
-      if (spec.has(NodeSpec::kMidpoint)) bar->setMidpoint(spec.midpoint);
-      if (spec.has(NodeSpec::kChangeRate)) bar->setBarChangeRate(spec.changeRate);
-      if (spec.has(NodeSpec::kPercentage)) bar->setPercentage(spec.percentage);
+      if (blueprint.has(NodeBlueprint::kMidpoint)) bar->setMidpoint(blueprint.midpoint);
+      if (blueprint.has(NodeBlueprint::kChangeRate)) bar->setBarChangeRate(blueprint.changeRate);
+      if (blueprint.has(NodeBlueprint::kPercentage)) bar->setPercentage(blueprint.percentage);
       node = bar;
       break;
     }
   }
   if (node == nullptr) return nullptr;
-  node->setName(spec.name);
-  node->setTag(spec.tag);
-  if (spec.has(NodeSpec::kSize)) node->setContentSize(spec.size);
-  if (spec.has(NodeSpec::kAnchor)) node->setAnchorPoint(spec.anchor);
-  if (spec.has(NodeSpec::kPosition)) node->setPosition(spec.position);
-  if (spec.has(NodeSpec::kScale)) node->setScale(spec.scale.x, spec.scale.y);
-  if (spec.has(NodeSpec::kRotation)) node->setRotation(spec.rotation);
-  if (spec.has(NodeSpec::kVisible)) node->setVisible(spec.visible);
-  if (spec.has(NodeSpec::kOpacity)) node->setOpacity(spec.opacity);
-  node->setLocalZOrder(spec.z);
-  for (const NodeSpec& childSpec : spec.children) {
-    if (Node* child = build(childSpec)) node->addChild(child, childSpec.z);
+  node->setName(blueprint.name);
+  node->setTag(blueprint.tag);
+  if (blueprint.has(NodeBlueprint::kSize)) node->setContentSize(blueprint.size);
+  if (blueprint.has(NodeBlueprint::kAnchor)) node->setAnchorPoint(blueprint.anchor);
+  if (blueprint.has(NodeBlueprint::kPosition)) node->setPosition(blueprint.position);
+  if (blueprint.has(NodeBlueprint::kScale)) node->setScale(blueprint.scale.x, blueprint.scale.y);
+  if (blueprint.has(NodeBlueprint::kRotation)) node->setRotation(blueprint.rotation);
+  if (blueprint.has(NodeBlueprint::kVisible)) node->setVisible(blueprint.visible);
+  if (blueprint.has(NodeBlueprint::kOpacity)) node->setOpacity(blueprint.opacity);
+  node->setLocalZOrder(blueprint.z);
+  for (const NodeBlueprint& childBlueprint : blueprint.children) {
+    if (Node* child = build(childBlueprint)) node->addChild(child, childBlueprint.z);
   }
   return node;
 }

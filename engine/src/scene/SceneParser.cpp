@@ -22,27 +22,27 @@ struct JsonDeleter {
 };
 using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
 
-const char* kindName(NodeSpec::Kind kind) {
+const char* kindName(NodeBlueprint::Kind kind) {
   switch (kind) {
-    case NodeSpec::Kind::Node:
+    case NodeBlueprint::Kind::Node:
       return "node";
-    case NodeSpec::Kind::Sprite:
+    case NodeBlueprint::Kind::Sprite:
       return "sprite";
-    case NodeSpec::Kind::Button:
+    case NodeBlueprint::Kind::Button:
       return "button";
-    case NodeSpec::Kind::Particles:
+    case NodeBlueprint::Kind::Particles:
       return "particles";
-    case NodeSpec::Kind::Progress:
+    case NodeBlueprint::Kind::Progress:
       return "progress";
   }
   return "node";
 }
 
-bool parseKind(std::string_view text, NodeSpec::Kind& kind) {
-  static constexpr std::pair<std::string_view, NodeSpec::Kind> kKinds[] = {
-      {"node", NodeSpec::Kind::Node},         {"sprite", NodeSpec::Kind::Sprite},
-      {"button", NodeSpec::Kind::Button},     {"particles", NodeSpec::Kind::Particles},
-      {"progress", NodeSpec::Kind::Progress},
+bool parseKind(std::string_view text, NodeBlueprint::Kind& kind) {
+  static constexpr std::pair<std::string_view, NodeBlueprint::Kind> kKinds[] = {
+      {"node", NodeBlueprint::Kind::Node},         {"sprite", NodeBlueprint::Kind::Sprite},
+      {"button", NodeBlueprint::Kind::Button},     {"particles", NodeBlueprint::Kind::Particles},
+      {"progress", NodeBlueprint::Kind::Progress},
   };
   for (const auto& [name, value] : kKinds) {
     if (name == text) {
@@ -68,14 +68,14 @@ bool parseProperty(std::string_view text, TimelineTrack::Property& property) {
   return false;
 }
 
-bool showsPicture(NodeSpec::Kind kind) {
-  return kind == NodeSpec::Kind::Sprite || kind == NodeSpec::Kind::Button ||
-         kind == NodeSpec::Kind::Progress;
+bool showsPicture(NodeBlueprint::Kind kind) {
+  return kind == NodeBlueprint::Kind::Sprite || kind == NodeBlueprint::Kind::Button ||
+         kind == NodeBlueprint::Kind::Progress;
 }
 
-int depthOf(const NodeSpec& spec) {
+int depthOf(const NodeBlueprint& blueprint) {
   int deepest = 0;
-  for (const NodeSpec& child : spec.children) deepest = std::max(deepest, depthOf(child));
+  for (const NodeBlueprint& child : blueprint.children) deepest = std::max(deepest, depthOf(child));
   return deepest + 1;
 }
 
@@ -147,12 +147,12 @@ class Reader {
     return false;
   }
 
-  bool readNode(const json_t* json, const Place& where, int depth, NodeSpec& spec);
+  bool readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint);
   bool readTimeline(const json_t* json, RefPtr<Timeline>& out);
 
  private:
   bool readNodeKey(const char* key, const json_t* value, const Place& where, int depth,
-                   NodeSpec& spec);
+                   NodeBlueprint& blueprint);
   bool readAnimation(const json_t* json, const Place& where, int duration, AnimationInfo& out);
   bool readTrack(const json_t* json, const Place& where, int duration, TimelineTrack& out);
   bool readKey(const json_t* json, const Place& where, TimelineTrack::Property property,
@@ -163,7 +163,7 @@ class Reader {
   std::string error_;
 };
 
-bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeSpec& spec) {
+bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint) {
   if (!json_is_object(json)) return fail(where, "a node must be an object");
   if (depth > SceneParser::kMaxDepth) {
     return fail(where, "nodes nest deeper than ", SceneParser::kMaxDepth);
@@ -176,7 +176,7 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeSpe
     }
     if (kind != nullptr) return fail(where, "an included node takes the kind of the file's root");
     std::string includeError;
-    const NodeSpec* included =
+    const NodeBlueprint* included =
         resolveInclude_ ? resolveInclude_(json_string_value(include), includeError) : nullptr;
     if (included == nullptr) {
       if (includeError.empty()) includeError = "includes are not available here";
@@ -185,9 +185,9 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeSpe
     if (depth + depthOf(*included) - 1 > SceneParser::kMaxDepth) {
       return fail(where, "nodes nest deeper than ", SceneParser::kMaxDepth);
     }
-    spec = *included;
+    blueprint = *included;
   } else if (kind != nullptr) {
-    if (!json_is_string(kind) || !parseKind(json_string_value(kind), spec.kind)) {
+    if (!json_is_string(kind) || !parseKind(json_string_value(kind), blueprint.kind)) {
       const std::string text = json_is_string(kind) ? json_string_value(kind) : "?";
       return fail(where, "unknown kind '", text, "'");
     }
@@ -195,97 +195,99 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeSpe
   const char* key;
   json_t* value;
   json_object_foreach(const_cast<json_t*>(json), key, value) {
-    if (!readNodeKey(key, value, where, depth, spec)) return false;
+    if (!readNodeKey(key, value, where, depth, blueprint)) return false;
   }
   return true;
 }
 
 bool Reader::readNodeKey(const char* key, const json_t* value, const Place& where, int depth,
-                         NodeSpec& spec) {
+                         NodeBlueprint& blueprint) {
   const std::string_view k = key;
   auto bad = [&](const char* shape) { return fail(where, "'", k, "' must be ", shape); };
   auto pictureOnly = [&] {
-    return fail(where, "'", k, "' is not a property of a ", kindName(spec.kind));
+    return fail(where, "'", k, "' is not a property of a ", kindName(blueprint.kind));
   };
   if (k == "kind" || k == "include") return true;  // read first, by readNode
   if (k == "name") {
     if (!json_is_string(value)) return bad("text");
-    spec.name = json_string_value(value);
+    blueprint.name = json_string_value(value);
     // A '/' would make the node unreachable by name path.
-    if (spec.name.find('/') != std::string::npos) return fail(where, "a name cannot hold '/'");
+    if (blueprint.name.find('/') != std::string::npos) return fail(where, "a name cannot hold '/'");
   } else if (k == "tag") {
-    if (!toInt(value, INT32_MIN, INT32_MAX, spec.tag)) return bad("an integer");
+    if (!toInt(value, INT32_MIN, INT32_MAX, blueprint.tag)) return bad("an integer");
   } else if (k == "z") {
-    if (!toInt(value, INT32_MIN, INT32_MAX, spec.z)) return bad("an integer");
+    if (!toInt(value, INT32_MIN, INT32_MAX, blueprint.z)) return bad("an integer");
   } else if (k == "position") {
-    if (!toFloats(value, 2, &spec.position.x)) return bad("[x, y]");
-    spec.fields |= NodeSpec::kPosition;
+    if (!toFloats(value, 2, &blueprint.position.x)) return bad("[x, y]");
+    blueprint.fields |= NodeBlueprint::kPosition;
   } else if (k == "anchor") {
-    if (!toFloats(value, 2, &spec.anchor.x)) return bad("[x, y]");
-    spec.fields |= NodeSpec::kAnchor;
+    if (!toFloats(value, 2, &blueprint.anchor.x)) return bad("[x, y]");
+    blueprint.fields |= NodeBlueprint::kAnchor;
   } else if (k == "size") {
-    if (!toFloats(value, 2, &spec.size.width) || spec.size.width < 0 || spec.size.height < 0) {
+    if (!toFloats(value, 2, &blueprint.size.width) || blueprint.size.width < 0 ||
+        blueprint.size.height < 0) {
       return bad("[width, height], not negative");
     }
-    spec.fields |= NodeSpec::kSize;
+    blueprint.fields |= NodeBlueprint::kSize;
   } else if (k == "scale") {
-    if (toFloat(value, spec.scale.x)) {
-      spec.scale.y = spec.scale.x;
-    } else if (!toFloats(value, 2, &spec.scale.x)) {
+    if (toFloat(value, blueprint.scale.x)) {
+      blueprint.scale.y = blueprint.scale.x;
+    } else if (!toFloats(value, 2, &blueprint.scale.x)) {
       return bad("a number or [x, y]");
     }
-    spec.fields |= NodeSpec::kScale;
+    blueprint.fields |= NodeBlueprint::kScale;
   } else if (k == "rotation") {
-    if (!toFloat(value, spec.rotation)) return bad("a number of degrees");
-    spec.fields |= NodeSpec::kRotation;
+    if (!toFloat(value, blueprint.rotation)) return bad("a number of degrees");
+    blueprint.fields |= NodeBlueprint::kRotation;
   } else if (k == "visible") {
     if (!json_is_boolean(value)) return bad("true or false");
-    spec.visible = json_is_true(value);
-    spec.fields |= NodeSpec::kVisible;
+    blueprint.visible = json_is_true(value);
+    blueprint.fields |= NodeBlueprint::kVisible;
   } else if (k == "opacity") {
     float opacity = 0;
     if (!toFloat(value, opacity) || opacity < 0 || opacity > 255)
       return bad("a number from 0 to 255");
-    spec.opacity = uint8_t(std::lround(opacity));
-    spec.fields |= NodeSpec::kOpacity;
+    blueprint.opacity = uint8_t(std::lround(opacity));
+    blueprint.fields |= NodeBlueprint::kOpacity;
   } else if (k == "texture") {
-    if (!showsPicture(spec.kind)) return pictureOnly();
+    if (!showsPicture(blueprint.kind)) return pictureOnly();
     if (!json_is_string(value) || json_string_length(value) == 0) return bad("a picture file");
-    spec.texture = json_string_value(value);
+    blueprint.texture = json_string_value(value);
   } else if (k == "rect") {
-    if (!showsPicture(spec.kind)) return pictureOnly();
+    if (!showsPicture(blueprint.kind)) return pictureOnly();
     float r[4];
     if (!toFloats(value, 4, r) || r[2] < 0 || r[3] < 0) return bad("[x, y, width, height]");
-    spec.rect = Rect(r[0], r[1], r[2], r[3]);
-    spec.fields |= NodeSpec::kRect;
+    blueprint.rect = Rect(r[0], r[1], r[2], r[3]);
+    blueprint.fields |= NodeBlueprint::kRect;
   } else if (k == "file") {
-    if (spec.kind != NodeSpec::Kind::Particles) return pictureOnly();
+    if (blueprint.kind != NodeBlueprint::Kind::Particles) return pictureOnly();
     if (!json_is_string(value) || json_string_length(value) == 0) return bad("a particle file");
-    spec.file = json_string_value(value);
+    blueprint.file = json_string_value(value);
   } else if (k == "percentage") {
-    if (spec.kind != NodeSpec::Kind::Progress) return pictureOnly();
-    if (!toFloat(value, spec.percentage) || spec.percentage < 0 || spec.percentage > 100) {
+    if (blueprint.kind != NodeBlueprint::Kind::Progress) return pictureOnly();
+    if (!toFloat(value, blueprint.percentage) || blueprint.percentage < 0 ||
+        blueprint.percentage > 100) {
       return bad("a number from 0 to 100");
     }
-    spec.fields |= NodeSpec::kPercentage;
+    blueprint.fields |= NodeBlueprint::kPercentage;
   } else if (k == "midpoint") {
-    if (spec.kind != NodeSpec::Kind::Progress) return pictureOnly();
-    if (!toFloats(value, 2, &spec.midpoint.x)) return bad("[x, y]");
-    spec.fields |= NodeSpec::kMidpoint;
+    if (blueprint.kind != NodeBlueprint::Kind::Progress) return pictureOnly();
+    if (!toFloats(value, 2, &blueprint.midpoint.x)) return bad("[x, y]");
+    blueprint.fields |= NodeBlueprint::kMidpoint;
   } else if (k == "changeRate") {
-    if (spec.kind != NodeSpec::Kind::Progress) return pictureOnly();
-    if (!toFloats(value, 2, &spec.changeRate.x)) return bad("[x, y]");
-    spec.fields |= NodeSpec::kChangeRate;
+    if (blueprint.kind != NodeBlueprint::Kind::Progress) return pictureOnly();
+    if (!toFloats(value, 2, &blueprint.changeRate.x)) return bad("[x, y]");
+    blueprint.fields |= NodeBlueprint::kChangeRate;
   } else if (k == "children") {
     if (!json_is_array(value)) return bad("an array of nodes");
     const size_t count = json_array_size(value);
-    spec.children.reserve(spec.children.size() + count);
+    blueprint.children.reserve(blueprint.children.size() + count);
     for (size_t i = 0; i < count; ++i) {
-      NodeSpec child;
+      NodeBlueprint child;
       if (!readNode(json_array_get(value, i), Place{&where, "children", i}, depth + 1, child)) {
         return false;
       }
-      spec.children.push_back(std::move(child));
+      blueprint.children.push_back(std::move(child));
     }
   } else {
     return fail(where, "unknown key '", k, "'");
@@ -554,9 +556,9 @@ ParsedScene SceneParser::parse(std::string_view text, const std::string& file,
   if (root == nullptr) {
     result.rootError = file + ": no \"root\" node";
   } else {
-    NodeSpec spec;
-    if (reader.readNode(root, Place{nullptr, "root"}, 1, spec)) {
-      result.root = std::move(spec);
+    NodeBlueprint blueprint;
+    if (reader.readNode(root, Place{nullptr, "root"}, 1, blueprint)) {
+      result.root = std::move(blueprint);
     } else {
       result.rootError = reader.error();
     }

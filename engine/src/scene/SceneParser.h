@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "NodeSpec.h"
+#include "NodeBlueprint.h"
 #include "gv/base/RefPtr.h"
 #include "gv/timeline/Timeline.h"
 
 namespace gv {
 
 struct ParsedScene {
-  std::optional<NodeSpec> root;  // empty when rootError says why
+  std::optional<NodeBlueprint> root;  // empty when rootError says why
   std::string rootError;
   RefPtr<Timeline> timeline;  // null when timelineError says why
   std::string timelineError;
@@ -25,7 +25,7 @@ class SceneParser {
  public:
   // Gives the root of an included file, or null with `error` set.
   using IncludeResolver =
-      std::function<const NodeSpec*(const std::string& file, std::string& error)>;
+      std::function<const NodeBlueprint*(const std::string& file, std::string& error)>;
 
   // Nodes nest at most this deep (includes count); deeper files are refused.
   static constexpr int kMaxDepth = 64;

@@ -95,18 +95,18 @@ std::string stemOf(const std::string& name) {
   return stem.substr(0, stem.rfind('.'));
 }
 
-// Returns the reason the line is wrong, or an empty text with `spec` filled.
-std::string parsePicture(const ManifestLine& line, PictureSpec& spec) {
+// Returns the reason the line is wrong, or an empty text with `entry` filled.
+std::string parsePicture(const ManifestLine& line, PictureEntry& entry) {
   if (line.fields.size() < 4) {
     return "expected 'name WxH shape colour [label]', got " + std::to_string(line.fields.size()) +
            " field(s)";
   }
-  spec.name = line.fields[0];
-  spec.line = line.number;
-  if (std::string why = ManifestReader::checkName(spec.name, ".png"); !why.empty()) return why;
+  entry.name = line.fields[0];
+  entry.line = line.number;
+  if (std::string why = ManifestReader::checkName(entry.name, ".png"); !why.empty()) return why;
 
-  if (!parsePair(line.fields[1], spec.width, spec.height) || spec.width > ArtManifest::kMaxSide ||
-      spec.height > ArtManifest::kMaxSide) {
+  if (!parsePair(line.fields[1], entry.width, entry.height) ||
+      entry.width > ArtManifest::kMaxSide || entry.height > ArtManifest::kMaxSide) {
     return "size '" + line.fields[1] + "' must be WxH, each side 1 to " +
            std::to_string(ArtManifest::kMaxSide);
   }
@@ -122,61 +122,61 @@ std::string parsePicture(const ManifestLine& line, PictureSpec& spec) {
   bool known = false;
   for (const auto& [word, value] : kShapes) {
     if (shape == word) {
-      spec.shape = value;
+      entry.shape = value;
       known = true;
     }
   }
   if (!known && shape.starts_with("grid:")) {
-    if (!parsePair(std::string_view(shape).substr(5), spec.columns, spec.rows) ||
-        spec.columns > 64 || spec.rows > 64 || spec.columns * spec.rows < 2) {
+    if (!parsePair(std::string_view(shape).substr(5), entry.columns, entry.rows) ||
+        entry.columns > 64 || entry.rows > 64 || entry.columns * entry.rows < 2) {
       return "grid '" + shape + "' must be grid:CxR with 2 to 4096 tiles, at most 64 a side";
     }
-    if (spec.width % spec.columns != 0 || spec.height % spec.rows != 0) {
+    if (entry.width % entry.columns != 0 || entry.height % entry.rows != 0) {
       return "grid " + shape + " does not divide " + line.fields[1] + " into whole tiles";
     }
-    spec.shape = Shape::Grid;
+    entry.shape = Shape::Grid;
     known = true;
   }
   if (!known) return "unknown shape '" + shape + "' (expected " + kShapeNames + ")";
 
   const std::size_t tiles =
-      static_cast<std::size_t>(spec.columns) * static_cast<std::size_t>(spec.rows);
+      static_cast<std::size_t>(entry.columns) * static_cast<std::size_t>(entry.rows);
   for (std::string_view text : split(line.fields[3], ',')) {
     Colour colour;
     if (!parseColour(text, colour)) {
       return "colour '" + std::string(text) + "' must be #rrggbb or #rrggbbaa";
     }
-    spec.colours.push_back(colour);
+    entry.colours.push_back(colour);
   }
-  if (spec.colours.size() == 1) {
+  if (entry.colours.size() == 1) {
     for (std::size_t i = 1; i < tiles; ++i) {
-      spec.colours.push_back(turnHue(spec.colours[0], static_cast<double>(i) / tiles));
+      entry.colours.push_back(turnHue(entry.colours[0], static_cast<double>(i) / tiles));
     }
-  } else if (spec.colours.size() != tiles) {
-    return std::to_string(spec.colours.size()) + " colours for " + std::to_string(tiles) +
+  } else if (entry.colours.size() != tiles) {
+    return std::to_string(entry.colours.size()) + " colours for " + std::to_string(tiles) +
            " tile(s); give one colour or one per tile";
   }
 
-  const bool unlabelled = spec.shape == Shape::Plain || spec.shape == Shape::Soft;
+  const bool unlabelled = entry.shape == Shape::Plain || entry.shape == Shape::Soft;
   if (unlabelled && !line.rest.empty()) {
     return "shape '" + shape + "' draws no label, but '" + line.rest + "' was given";
   }
   if (unlabelled || line.rest == "-") {
-    spec.labels.assign(tiles, "");
+    entry.labels.assign(tiles, "");
   } else if (line.rest.empty()) {
     for (std::size_t i = 0; i < tiles; ++i) {
-      spec.labels.push_back(tiles == 1 ? stemOf(spec.name)
-                                       : stemOf(spec.name) + " " + std::to_string(i + 1));
+      entry.labels.push_back(tiles == 1 ? stemOf(entry.name)
+                                        : stemOf(entry.name) + " " + std::to_string(i + 1));
     }
   } else {
     for (std::string_view label : split(line.rest, '|')) {
       std::string text(label);
       while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
       while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(0, 1);
-      spec.labels.push_back(text == "-" ? "" : text);
+      entry.labels.push_back(text == "-" ? "" : text);
     }
-    if (spec.labels.size() != tiles) {
-      return std::to_string(spec.labels.size()) + " labels for " + std::to_string(tiles) +
+    if (entry.labels.size() != tiles) {
+      return std::to_string(entry.labels.size()) + " labels for " + std::to_string(tiles) +
              " tile(s); separate tile labels with '|'";
     }
   }
@@ -191,14 +191,15 @@ ArtManifest ArtManifest::parse(std::string_view text) {
   ManifestLine line;
   std::set<std::string> seen;
   while (reader.next(line)) {
-    PictureSpec spec;
-    std::string why = parsePicture(line, spec);
-    if (why.empty() && !seen.insert(spec.name).second) why = "'" + spec.name + "' is listed twice";
+    PictureEntry entry;
+    std::string why = parsePicture(line, entry);
+    if (why.empty() && !seen.insert(entry.name).second)
+      why = "'" + entry.name + "' is listed twice";
     if (why.empty() && (line.rest.find(';') != std::string::npos)) {
       why = "';' is not allowed in a manifest line";
     }
     if (why.empty()) {
-      manifest.pictures.push_back(std::move(spec));
+      manifest.pictures.push_back(std::move(entry));
     } else {
       manifest.errors.push_back({line.number, why});
     }

@@ -23,7 +23,7 @@ struct Colour {
 
 enum class Shape { Rect, Round, Circle, Transparent, Plain, Soft, Gradient, Grid };
 
-struct PictureSpec {
+struct PictureEntry {
   std::string name;
   int width = 0;
   int height = 0;
@@ -43,7 +43,7 @@ class ArtManifest {
   // An unreadable file yields one error on line 0.
   static ArtManifest load(const std::filesystem::path& path);
 
-  std::vector<PictureSpec> pictures;
+  std::vector<PictureEntry> pictures;
   std::vector<ManifestError> errors;
 };
 

@@ -191,27 +191,27 @@ PictureRenderer::~PictureRenderer() {
   if (ttfStarted_) TTF_Quit();
 }
 
-SurfacePtr PictureRenderer::render(const PictureSpec& spec) {
+SurfacePtr PictureRenderer::render(const PictureEntry& entry) {
   SurfacePtr surface(
-      SDL_CreateRGBSurfaceWithFormat(0, spec.width, spec.height, 32, SDL_PIXELFORMAT_RGBA32));
+      SDL_CreateRGBSurfaceWithFormat(0, entry.width, entry.height, 32, SDL_PIXELFORMAT_RGBA32));
   if (!surface) {
     error_ = std::string("cannot create a surface: ") + SDL_GetError();
     return nullptr;
   }
   SDL_Surface* s = surface.get();
   SDL_FillRect(s, nullptr, 0);
-  const Colour& colour = spec.colours.front();
+  const Colour& colour = entry.colours.front();
   const Tint tint = tintOf(colour);
-  const int shortSide = std::min(spec.width, spec.height);
+  const int shortSide = std::min(entry.width, entry.height);
 
   ShapeStyle style;
   style.fill = tint;
   style.border = shade(tint, -0.45);
   style.borderWidth = std::clamp(shortSide / 40.0, 1.0, 4.0);
-  SDL_Rect whole{0, 0, spec.width, spec.height};
+  SDL_Rect whole{0, 0, entry.width, entry.height};
   Uint8 labelAlpha = 255;
 
-  switch (spec.shape) {
+  switch (entry.shape) {
     case Shape::Plain:
       fillPlain(s, colour);
       return surface;
@@ -241,25 +241,25 @@ SurfacePtr PictureRenderer::render(const PictureSpec& spec) {
       drawGradient(s, tint);
       break;
     case Shape::Grid: {
-      const int cw = spec.width / spec.columns, ch = spec.height / spec.rows;
+      const int cw = entry.width / entry.columns, ch = entry.height / entry.rows;
       const int margin = std::max(1, std::min(cw, ch) / 40);
-      for (int row = 0; row < spec.rows; ++row) {
-        for (int col = 0; col < spec.columns; ++col) {
-          const auto i = static_cast<std::size_t>(row) * static_cast<std::size_t>(spec.columns) +
+      for (int row = 0; row < entry.rows; ++row) {
+        for (int col = 0; col < entry.columns; ++col) {
+          const auto i = static_cast<std::size_t>(row) * static_cast<std::size_t>(entry.columns) +
                          static_cast<std::size_t>(col);
           ShapeStyle tile = style;
-          tile.fill = tintOf(spec.colours[i]);
+          tile.fill = tintOf(entry.colours[i]);
           tile.border = shade(tile.fill, -0.45);
           tile.radius = std::min(cw, ch) * 0.15;
           SDL_Rect cell{col * cw + margin, row * ch + margin, cw - 2 * margin, ch - 2 * margin};
           drawShape(s, cell, tile);
-          drawLabel(s, cell, spec.labels[i], spec.colours[i], 255);
+          drawLabel(s, cell, entry.labels[i], entry.colours[i], 255);
         }
       }
       return surface;
     }
   }
-  drawLabel(s, whole, spec.labels.front(), colour, labelAlpha);
+  drawLabel(s, whole, entry.labels.front(), colour, labelAlpha);
   return surface;
 }
 

@@ -30,7 +30,7 @@ class PictureRenderer {
   const std::string& error() const { return error_; }
 
   // An RGBA surface of the declared size; null (and error() set) only if SDL fails.
-  SurfacePtr render(const PictureSpec& spec);
+  SurfacePtr render(const PictureEntry& entry);
 
   // Writes next to `file` first and renames, so a failed run leaves no half-written PNG.
   bool save(SDL_Surface* surface, const std::filesystem::path& file);

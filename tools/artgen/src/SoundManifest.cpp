@@ -7,22 +7,22 @@
 namespace gv::artgen {
 namespace {
 
-std::string parseSound(const ManifestLine& line, SoundSpec& spec) {
+std::string parseSound(const ManifestLine& line, SoundEntry& entry) {
   if (line.fields.size() < 3) {
     return "expected 'name seconds recipe...', got " + std::to_string(line.fields.size()) +
            " field(s)";
   }
-  spec.name = line.fields[0];
-  spec.line = line.number;
-  if (std::string why = ManifestReader::checkName(spec.name, ".mp3"); !why.empty()) return why;
-  if (!ManifestReader::parseDouble(line.fields[1], spec.seconds) ||
-      spec.seconds < SoundManifest::kMinSeconds || spec.seconds > SoundManifest::kMaxSeconds) {
+  entry.name = line.fields[0];
+  entry.line = line.number;
+  if (std::string why = ManifestReader::checkName(entry.name, ".mp3"); !why.empty()) return why;
+  if (!ManifestReader::parseDouble(line.fields[1], entry.seconds) ||
+      entry.seconds < SoundManifest::kMinSeconds || entry.seconds > SoundManifest::kMaxSeconds) {
     return "length '" + line.fields[1] + "' must be seconds from 0.05 to 30";
   }
   for (std::size_t i = 2; i < line.fields.size(); ++i) {
     const std::string& word = line.fields[i];
     if (word.find(';') != std::string::npos) return "';' is not allowed in a manifest line";
-    spec.recipe.push_back(word);
+    entry.recipe.push_back(word);
   }
   return {};
 }
@@ -36,11 +36,12 @@ SoundManifest SoundManifest::parse(std::string_view text) {
   ManifestLine line;
   std::set<std::string> seen;
   while (reader.next(line)) {
-    SoundSpec spec;
-    std::string why = parseSound(line, spec);
-    if (why.empty() && !seen.insert(spec.name).second) why = "'" + spec.name + "' is listed twice";
+    SoundEntry entry;
+    std::string why = parseSound(line, entry);
+    if (why.empty() && !seen.insert(entry.name).second)
+      why = "'" + entry.name + "' is listed twice";
     if (why.empty()) {
-      manifest.sounds.push_back(std::move(spec));
+      manifest.sounds.push_back(std::move(entry));
     } else {
       manifest.errors.push_back({line.number, why});
     }

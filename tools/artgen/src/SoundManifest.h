@@ -12,7 +12,7 @@
 
 namespace gv::artgen {
 
-struct SoundSpec {
+struct SoundEntry {
   std::string name;
   double seconds = 0;
   std::vector<std::string> recipe;
@@ -28,7 +28,7 @@ class SoundManifest {
   // An unreadable file yields one error on line 0.
   static SoundManifest load(const std::filesystem::path& path);
 
-  std::vector<SoundSpec> sounds;
+  std::vector<SoundEntry> sounds;
   std::vector<ManifestError> errors;
 };
 

@@ -25,12 +25,12 @@ std::string seconds(double value) {
 
 SoundRenderer::SoundRenderer(std::filesystem::path soxProgram) : sox_(std::move(soxProgram)) {}
 
-std::vector<std::string> SoundRenderer::soxArguments(const SoundSpec& spec,
+std::vector<std::string> SoundRenderer::soxArguments(const SoundEntry& entry,
                                                      const std::filesystem::path& file) {
-  const std::string length = seconds(spec.seconds);
+  const std::string length = seconds(entry.seconds);
   std::vector<std::string> args = {"-R", "-V1", "-n", "-r", "44100",       "-c",    "1",
                                    "-t", "mp3", "-C", "96", file.string(), "synth", length};
-  args.insert(args.end(), spec.recipe.begin(), spec.recipe.end());
+  args.insert(args.end(), entry.recipe.begin(), entry.recipe.end());
   // Short fades keep the ends from clicking; the trim holds the declared length even when a
   // recipe's effects (echo, reverb) would ring on.
   const std::vector<std::string> finish = {"fade", "q",  "0.01", length, "0.04", "gain",
@@ -39,7 +39,7 @@ std::vector<std::string> SoundRenderer::soxArguments(const SoundSpec& spec,
   return args;
 }
 
-bool SoundRenderer::make(const SoundSpec& spec, const std::filesystem::path& file) {
+bool SoundRenderer::make(const SoundEntry& entry, const std::filesystem::path& file) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) {
@@ -48,7 +48,7 @@ bool SoundRenderer::make(const SoundSpec& spec, const std::filesystem::path& fil
   }
   const std::filesystem::path partial = partialPathFor(file);
 
-  std::vector<std::string> args = soxArguments(spec, partial);
+  std::vector<std::string> args = soxArguments(entry, partial);
   std::vector<char*> argv;
   std::string program = sox_.string();
   argv.push_back(program.data());

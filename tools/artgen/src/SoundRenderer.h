@@ -16,12 +16,12 @@ class SoundRenderer {
 
   const std::string& error() const { return error_; }
 
-  // The full sox argument list for `spec` writing to `file` (without the program name).
-  static std::vector<std::string> soxArguments(const SoundSpec& spec,
+  // The full sox argument list for `entry` writing to `file` (without the program name).
+  static std::vector<std::string> soxArguments(const SoundEntry& entry,
                                                const std::filesystem::path& file);
 
   // Writes next to `file` first and renames, so a failed sox run leaves no broken MP3.
-  bool make(const SoundSpec& spec, const std::filesystem::path& file);
+  bool make(const SoundEntry& entry, const std::filesystem::path& file);
 
  private:
   std::filesystem::path sox_;

@@ -72,10 +72,10 @@ bool makePictures(const fs::path& path, const Options& options) {
     std::fprintf(stderr, "gv_artgen: %s\n", renderer.error().c_str());
     return false;
   }
-  for (const PictureSpec& spec : manifest.pictures) {
-    SurfacePtr surface = renderer.render(spec);
-    if (!surface || !renderer.save(surface.get(), options.out / spec.name)) {
-      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), spec.line, renderer.error().c_str());
+  for (const PictureEntry& entry : manifest.pictures) {
+    SurfacePtr surface = renderer.render(entry);
+    if (!surface || !renderer.save(surface.get(), options.out / entry.name)) {
+      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), entry.line, renderer.error().c_str());
       return false;
     }
   }
@@ -86,9 +86,9 @@ bool makeSounds(const fs::path& path, const Options& options) {
   SoundManifest manifest = SoundManifest::load(path);
   if (!reportErrors(path, manifest)) return false;
   SoundRenderer renderer(options.sox);
-  for (const SoundSpec& spec : manifest.sounds) {
-    if (!renderer.make(spec, options.out / spec.name)) {
-      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), spec.line, renderer.error().c_str());
+  for (const SoundEntry& entry : manifest.sounds) {
+    if (!renderer.make(entry, options.out / entry.name)) {
+      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), entry.line, renderer.error().c_str());
       return false;
     }
   }

@@ -10,7 +10,7 @@
 
 namespace gv {
 
-struct NodeSpec {
+struct NodeBlueprint {
   enum class Kind : uint8_t { Node, Sprite, Button, Particles, Progress };
   // Which of the optional properties the file gives; the others keep the kind's default.
   enum Field : uint32_t {
@@ -47,7 +47,7 @@ struct NodeSpec {
   float percentage = 0;
   Vec2 midpoint;
   Vec2 changeRate;
-  std::vector<NodeSpec> children;
+  std::vector<NodeBlueprint> children;
 };
 
 }  // namespace gv

@@ -6,7 +6,7 @@
 
 #include "gv/base/Geometry.h"
 
-struct CharacterSpec {
+struct CharacterProfile {
   const char* path;     // below the scene root: "boy", or "ani3/boy" for a rig inside a group
   const char* rigFile;  // the rig's timeline ("wave", "idle", ...)
   float eyeOffset;      // iMover's maxOffset for the rig's eyes
@@ -18,12 +18,12 @@ enum class CaptureUse {
   PhotoScene,  // the button opens the photo scene
 };
 
-struct SceneSpec {
+struct SceneProfile {
   static constexpr int kMaxCharacters = 4;
 
   int number;  // 1 to 10, the story order
   const char* mainFile;
-  CharacterSpec characters[kMaxCharacters];
+  CharacterProfile characters[kMaxCharacters];
   int characterCount;
   gv::Vec2 soundButton;
   CaptureUse capture;
@@ -34,4 +34,4 @@ struct SceneSpec {
 };
 
 // The row of story scene `number`, or null outside 1 to 10.
-const SceneSpec* findSceneSpec(int number);
+const SceneProfile* findSceneProfile(int number);
