@@ -16,12 +16,7 @@ class ButtonTest : public SceneFileFixture {
  protected:
   void SetUp() override {
     SceneFileFixture::SetUp();
-    auto* below = TouchListener::create();
-    below->onBegan = [this](Touch*) {
-      ++layerHeard;
-      return true;
-    };
-    Stage::get().events().addListener(below, layer);
+    listenBelowWidgets();
   }
 
   Button* addButton(Node* parent) {
@@ -37,7 +32,6 @@ class ButtonTest : public SceneFileFixture {
 
   std::vector<Type> heard;
   Button* lastSender = nullptr;
-  int layerHeard = 0;
 };
 
 TEST_F(ButtonTest, HearsEveryPhaseOfATouchThatBeganInsideAndSwallowsIt) {

@@ -17,12 +17,7 @@ class MenuTest : public SceneFileFixture {
  protected:
   void SetUp() override {
     SceneFileFixture::SetUp();
-    auto* below = TouchListener::create();
-    below->onBegan = [this](Touch*) {
-      ++layerHeard;
-      return true;
-    };
-    Stage::get().events().addListener(below, layer);
+    listenBelowWidgets();
     sound = MenuItemImage::create("soundOn.png", "soundOff.png",
                                   [this](Ref* sender) { senders.push_back(sender); });
     sound->setPosition(200, 200);
@@ -37,7 +32,6 @@ class MenuTest : public SceneFileFixture {
   MenuItemImage* home = nullptr;
   Menu* menu = nullptr;
   std::vector<Ref*> senders;
-  int layerHeard = 0;
 };
 
 TEST_F(MenuTest, ShowsThePressedPictureWhileHeldAndActivatesOnRelease) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "gv/event/EventDispatcher.h"
+#include "gv/event/EventListener.h"
 #include "gv/scene/SceneFile.h"
 #include "gv/service/FileUtils.h"
 
@@ -28,6 +30,18 @@ class SceneFileFixture : public SceneFixture {
     SceneFile::clearCache();
     SceneFixture::TearDown();
   }
+
+  // A listener on the layer that claims every touch reaching it: what a widget swallows never
+  // gets there. Counts into layerHeard.
+  void listenBelowWidgets() {
+    auto* below = TouchListener::create();
+    below->onBegan = [this](Touch*) {
+      ++layerHeard;
+      return true;
+    };
+    Stage::get().events().addListener(below, layer);
+  }
+  int layerHeard = 0;
 
   // "tag: line" for every log line since the last clear.
   std::vector<std::string> logLines() const {
