@@ -120,6 +120,28 @@ TEST_F(SelectionTest, HomeWorksFromTheStartAndLeavesOnce) {
   EXPECT_NE(screen<GamePlaySceneSelection>(), map);
 }
 
+TEST_F(SelectionTest, ComingBackRestartsTheMusicOnlyWhileItIsOn) {
+  struct Case {
+    const char* name;
+    bool musicOn;
+    size_t starts;
+  };
+  const Case cases[] = {{"music on: the map starts bg.mp3 again", true, 1},
+                        {"music off: the map leaves it silent", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->advance(3);
+    if (store().getBool(stored::soundState.key, true) != c.musicOn) host->tap({580, 60});
+    ASSERT_EQ(store().getBool(stored::soundState.key, true), c.musicOn);
+    host->trace().clear();
+    host->tap({60, 60});  // home rebuilds the map, as coming back from a scene does
+    host->step();
+    ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
+    map = screen<GamePlaySceneSelection>();
+    EXPECT_EQ(host->trace().count("music", "bg.mp3"), c.starts);
+  }
+}
+
 TEST_F(SelectionTest, HomeIgnoresTapsWhileSceneInputIsClosed) {
   host->advance(3);
   Animations::disableSceneTouch();
