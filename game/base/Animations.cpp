@@ -34,6 +34,21 @@ float eyeOffset(float maxOffset, float touch, float eye, float screenEdge) {
   return offset > limit ? limit : (offset < -limit ? -limit : offset);
 }
 
+// The named animation's frame range, or null with one log line saying what is missing.
+const gv::AnimationInfo* findAnimation(gv::Timeline* timeline, const std::string& name,
+                                       const char* caller) {
+  if (timeline == nullptr) {
+    gv::log("Animations", "%s: no timeline for \"%s\"", caller, name.c_str());
+    return nullptr;
+  }
+  const gv::AnimationInfo* info = timeline->getAnimationInfo(name);
+  if (info == nullptr) {
+    gv::log("Animations", "%s: %s has no animation \"%s\"", caller,
+            timeline->getSourceFile().c_str(), name.c_str());
+  }
+  return info;
+}
+
 }  // namespace
 
 Animations::Animations() {
@@ -135,31 +150,15 @@ int Animations::getQuardent(gv::Vec2 a, gv::Vec2 b) {
 }
 
 int Animations::getLastFrame(gv::Timeline* timeline, const std::string& name) {
-  if (timeline == nullptr) {
-    gv::log("Animations", "getLastFrame: no timeline for \"%s\"", name.c_str());
-    return 0;
+  if (const gv::AnimationInfo* info = findAnimation(timeline, name, "getLastFrame")) {
+    return info->endIndex;
   }
-  const gv::AnimationInfo* info = timeline->getAnimationInfo(name);
-  if (info == nullptr) {
-    gv::log("Animations", "getLastFrame: %s has no animation \"%s\"",
-            timeline->getSourceFile().c_str(), name.c_str());
-    return timeline->getCurrentFrame();
-  }
-  return info->endIndex;
+  return timeline != nullptr ? timeline->getCurrentFrame() : 0;
 }
 
 int Animations::getAnimationTotalFrames(gv::Timeline* timeline, const std::string& name) {
-  if (timeline == nullptr) {
-    gv::log("Animations", "getAnimationTotalFrames: no timeline for \"%s\"", name.c_str());
-    return 0;
-  }
-  const gv::AnimationInfo* info = timeline->getAnimationInfo(name);
-  if (info == nullptr) {
-    gv::log("Animations", "getAnimationTotalFrames: %s has no animation \"%s\"",
-            timeline->getSourceFile().c_str(), name.c_str());
-    return 0;
-  }
-  return info->endIndex - info->startIndex;
+  const gv::AnimationInfo* info = findAnimation(timeline, name, "getAnimationTotalFrames");
+  return info != nullptr ? info->endIndex - info->startIndex : 0;
 }
 
 gv::Rect Animations::getChildRect(gv::Node* parent, gv::Node* child) {
