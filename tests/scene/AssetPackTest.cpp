@@ -1,3 +1,5 @@
+#include <jansson.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -174,6 +176,83 @@ TEST_F(ScenePackTest, SceneFilesFollowTheAuthoringRules) {
       }
     }
   }
+}
+
+// What a file writes that the loader would know anyway: each a line of the file's story.
+void collectNodeDefaults(const json_t* node, const std::string& path,
+                         std::vector<std::string>& found) {
+  const json_t* kind = json_object_get(node, "kind");
+  if (kind != nullptr && json_is_string(kind) && std::string(json_string_value(kind)) == "sprite" &&
+      json_object_get(node, "texture") != nullptr) {
+    found.push_back(path + ": \"kind\": \"sprite\" beside a texture");
+  }
+  const json_t* children = json_object_get(node, "children");
+  for (size_t i = 0; i < json_array_size(children); ++i) {
+    collectNodeDefaults(json_array_get(children, i), path + "/" + std::to_string(i), found);
+  }
+}
+
+void collectTimelineDefaults(const json_t* timeline, std::vector<std::string>& found) {
+  if (!json_is_object(timeline) || json_object_get(timeline, "include") != nullptr) return;
+  const json_t* rate = json_object_get(timeline, "frameRate");
+  if (rate != nullptr && json_number_value(rate) == 30) found.push_back("\"frameRate\": 30");
+  json_int_t last = 0;
+  const json_t* animations = json_object_get(timeline, "animations");
+  for (size_t i = 0; i < json_array_size(animations); ++i) {
+    last = std::max(last, json_integer_value(json_object_get(json_array_get(animations, i), "to")));
+  }
+  const json_t* tracks = json_object_get(timeline, "tracks");
+  for (size_t t = 0; t < json_array_size(tracks); ++t) {
+    const json_t* track = json_array_get(tracks, t);
+    const json_t* keys = json_object_get(track, "keys");
+    const size_t count = json_array_size(keys);
+    if (count > 0) {
+      last = std::max(last, json_integer_value(json_array_get(json_array_get(keys, count - 1), 0)));
+    }
+    const std::string property = json_string_value(json_object_get(track, "property"));
+    const json_t* interpolation = json_object_get(track, "interpolation");
+    const bool stepped =
+        property == "visible" || property == "texture" ||
+        (interpolation != nullptr && std::string(json_string_value(interpolation)) == "step");
+    for (size_t k = 1; stepped && k < count; ++k) {
+      json_t* before = json_deep_copy(json_array_get(keys, k - 1));
+      json_t* key = json_deep_copy(json_array_get(keys, k));
+      json_array_remove(before, 0);
+      json_array_remove(key, 0);
+      if (json_equal(before, key)) {
+        found.push_back("tracks[" + std::to_string(t) + "] keys[" + std::to_string(k) +
+                        "] repeats the value before it");
+      }
+      json_decref(before);
+      json_decref(key);
+    }
+  }
+  const json_t* duration = json_object_get(timeline, "duration");
+  if (duration != nullptr && json_integer_value(duration) == last) {
+    found.push_back("\"duration\" is the last frame used");
+  }
+}
+
+TEST_F(ScenePackTest, SceneFilesWriteNoDefaultsAndNoRepeatedStepKeys) {
+  const fs::path root = HeadlessHost::defaultResourceRoot();
+  int files = 0;
+  for (const char* folder : {"Armatures", "scenes"}) {
+    if (!fs::is_directory(root / folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".csb") continue;
+      SCOPED_TRACE(entry.path().filename().string());
+      ++files;
+      json_error_t error;
+      json_t* document = json_load_file(entry.path().c_str(), 0, &error);
+      ASSERT_NE(document, nullptr) << error.text;
+      std::vector<std::string> found;
+      collectNodeDefaults(json_object_get(document, "root"), "root", found);
+      collectTimelineDefaults(json_object_get(document, "timeline"), found);
+      for (const std::string& line : found) ADD_FAILURE() << line;
+      json_decref(document);
+    }
+  }
+  EXPECT_GT(files, 0);
 }
 
 // World corners of every sprite under `node`, in visiting order.

@@ -117,6 +117,65 @@ TEST_F(SceneFileTest, IncludeCopiesAnotherFilesTreeWithOverrides) {
   EXPECT_TRUE(logLines().empty());
 }
 
+TEST_F(SceneFileTest, NearCopiesAreIncludesThatRenamePicturesAndShareTheTimeline) {
+  // rig.csb shows "home.png" (armL) and "soundOn.png" (face); the copy renames by prefix,
+  // the longest prefix winning, and leaves its own added children alone.
+  const std::string copy = R"({"format": "gv-scene 1",
+    "root": {"name": "copy", "include": "rig.csb",
+             "textures": {"home": "next_btn", "sound": "wrong", "soundOn.png": "soundOff.png"},
+             "children": [{"name": "own", "texture": "home.png"}]},
+    "timeline": {"include": "rig.csb"}})";
+  Node* root = SceneFile::loadNodeFromText(copy, "copy.csb");
+  ASSERT_NE(root, nullptr);
+  auto picture = [root](const char* path) {
+    auto* sprite = dynamic_cast<Sprite*>(root->getChildByPath(path));
+    return sprite != nullptr ? sprite->getTextureFile() : std::string("no sprite");
+  };
+  EXPECT_EQ(picture("full/lower/upper/armL"), "next_btn.png");
+  EXPECT_EQ(picture("full/lower/upper/face"), "soundOff.png");
+  EXPECT_EQ(picture("own"), "home.png") << "a texture alone makes a sprite; not renamed";
+  RefPtr<Timeline> timeline = SceneFile::loadTimelineFromText(copy, "copy.csb");
+  ASSERT_NE(timeline, nullptr);
+  EXPECT_EQ(timeline->getSourceFile(), "copy.csb");
+  ASSERT_NE(timeline->getAnimationInfo("nod"), nullptr);
+  EXPECT_EQ(timeline->getDuration(), 20);
+  EXPECT_EQ(timeline->getTracks().size(), 1u);
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(SceneFileTest, IncludeOverridesThatCannotApplyAreRefused) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"renames without an include",
+       R"({"format": "gv-scene 1", "root": {"textures": {"a": "b"}}})",
+       "bad.csb: root: 'textures' belongs to a node that includes a file"},
+      {"renames that are not texts",
+       R"({"format": "gv-scene 1", "root": {"include": "rig.csb", "textures": {"a": 3}}})",
+       "bad.csb: root: 'textures' must map picture names (or their beginnings) to new ones"},
+      {"a shared timeline with keys of its own",
+       R"({"format": "gv-scene 1", "root": {},
+           "timeline": {"include": "rig.csb", "duration": 4}})",
+       "bad.csb: timeline: an included timeline takes no other keys"},
+      {"a shared timeline from a missing file",
+       R"({"format": "gv-scene 1", "root": {}, "timeline": {"include": "none.csb"}})",
+       "bad.csb: timeline: include 'none.csb': none.csb: file not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->trace().clear();
+    Node* root = SceneFile::loadNodeFromText(c.text, "bad.csb");
+    Timeline* timeline = SceneFile::loadTimelineFromText(c.text, "bad.csb");
+    EXPECT_TRUE(root == nullptr || timeline == nullptr);
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], std::string("scene: ") + c.message);
+  }
+}
+
 TEST_F(SceneFileTest, EveryLoadGivesAFreshTreeAndTimelineFromTheCache) {
   const std::string path = host->writableFolder() + "cached.csb";
   auto write = [&](const std::string& text) { std::ofstream(path) << text; };
@@ -260,8 +319,8 @@ TEST_F(SceneFileTest, BrokenInputsGiveOneLineNamingThePlace) {
        "broken.csb: root: 'size' must be [width, height], not negative"},
       {"rect of three", tree(R"({"kind": "sprite", "rect": [0, 0, 4]})"), false,
        "broken.csb: root: 'rect' must be [x, y, width, height]"},
-      {"texture on a node", tree(R"({"children": [{"texture": "home.png"}]})"), false,
-       "broken.csb: root/children[0]: 'texture' is not a property of a node"},
+      {"texture on a node", tree(R"({"children": [{"kind": "node", "texture": "home.png"}]})"),
+       false, "broken.csb: root/children[0]: 'texture' is not a property of a node"},
       {"file on a sprite", tree(R"({"kind": "sprite", "file": "a.plist"})"), false,
        "broken.csb: root: 'file' is not a property of a sprite"},
       {"percentage above 100", tree(R"({"kind": "progress", "percentage": 101})"), false,

@@ -33,14 +33,8 @@ Cache& cache() {
 
 const ParsedScene* fetch(const std::string& file, std::string& error);
 
-const NodeBlueprint* resolveInclude(const std::string& file, std::string& error) {
-  const ParsedScene* parsed = fetch(file, error);
-  if (parsed == nullptr) return nullptr;
-  if (!parsed->root) {
-    error = parsed->rootError;
-    return nullptr;
-  }
-  return &*parsed->root;
+const ParsedScene* resolveInclude(const std::string& file, std::string& error) {
+  return fetch(file, error);
 }
 
 const ParsedScene* fetch(const std::string& file, std::string& error) {

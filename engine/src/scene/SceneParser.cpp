@@ -151,6 +151,15 @@ class Reader {
   bool readTimeline(const json_t* json, RefPtr<Timeline>& out);
 
  private:
+  const ParsedScene* resolve(const std::string& file, std::string& error) const {
+    const ParsedScene* parsed = resolveInclude_ ? resolveInclude_(file, error) : nullptr;
+    if (parsed == nullptr && error.empty()) error = "includes are not available here";
+    return parsed;
+  }
+  // {"old prefix": "new prefix", ...}: every picture of the included tree whose name
+  // begins with an old prefix (the longest that fits) takes the new one instead.
+  bool retexture(const json_t* textures, const Place& where, NodeBlueprint& blueprint);
+  bool includeTimeline(const json_t* include, const Place& where, RefPtr<Timeline>& out);
   bool readNodeKey(const char* key, const json_t* value, const Place& where, int depth,
                    NodeBlueprint& blueprint);
   bool readAnimation(const json_t* json, const Place& where, int duration, AnimationInfo& out);
@@ -170,33 +179,69 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlu
   }
   const json_t* include = json_object_get(json, "include");
   const json_t* kind = json_object_get(json, "kind");
+  if (include == nullptr && json_object_get(json, "textures") != nullptr) {
+    return fail(where, "'textures' belongs to a node that includes a file");
+  }
   if (include != nullptr) {
     if (!json_is_string(include) || json_string_length(include) == 0) {
       return fail(where, "'include' must name a scene file");
     }
     if (kind != nullptr) return fail(where, "an included node takes the kind of the file's root");
     std::string includeError;
-    const NodeBlueprint* included =
-        resolveInclude_ ? resolveInclude_(json_string_value(include), includeError) : nullptr;
-    if (included == nullptr) {
-      if (includeError.empty()) includeError = "includes are not available here";
+    const ParsedScene* parsed = resolve(json_string_value(include), includeError);
+    if (parsed != nullptr && !parsed->root) includeError = parsed->rootError;
+    if (parsed == nullptr || !parsed->root) {
       return fail(where, "include '", json_string_value(include), "': ", includeError);
     }
-    if (depth + depthOf(*included) - 1 > SceneParser::kMaxDepth) {
+    const NodeBlueprint& included = *parsed->root;
+    if (depth + depthOf(included) - 1 > SceneParser::kMaxDepth) {
       return fail(where, "nodes nest deeper than ", SceneParser::kMaxDepth);
     }
-    blueprint = *included;
+    blueprint = included;
+    if (const json_t* textures = json_object_get(json, "textures")) {
+      if (!retexture(textures, where, blueprint)) return false;
+    }
   } else if (kind != nullptr) {
     if (!json_is_string(kind) || !parseKind(json_string_value(kind), blueprint.kind)) {
       const std::string text = json_is_string(kind) ? json_string_value(kind) : "?";
       return fail(where, "unknown kind '", text, "'");
     }
+  } else if (json_object_get(json, "texture") != nullptr) {
+    blueprint.kind = NodeBlueprint::Kind::Sprite;  // a picture says what it is
   }
   const char* key;
   json_t* value;
   json_object_foreach(const_cast<json_t*>(json), key, value) {
     if (!readNodeKey(key, value, where, depth, blueprint)) return false;
   }
+  return true;
+}
+
+bool Reader::retexture(const json_t* textures, const Place& where, NodeBlueprint& blueprint) {
+  if (!json_is_object(textures) || json_object_size(textures) == 0) {
+    return fail(where, "'textures' must map picture names (or their beginnings) to new ones");
+  }
+  std::vector<std::pair<std::string, std::string>> renames;
+  const char* from;
+  json_t* to;
+  json_object_foreach(const_cast<json_t*>(textures), from, to) {
+    if (*from == '\0' || !json_is_string(to) || json_string_length(to) == 0) {
+      return fail(where, "'textures' must map picture names (or their beginnings) to new ones");
+    }
+    renames.emplace_back(from, json_string_value(to));
+  }
+  auto apply = [&renames](auto& self, NodeBlueprint& node) -> void {
+    const std::pair<std::string, std::string>* best = nullptr;
+    for (const auto& rename : renames) {
+      if (node.texture.starts_with(rename.first) &&
+          (best == nullptr || rename.first.size() > best->first.size())) {
+        best = &rename;
+      }
+    }
+    if (best != nullptr) node.texture = best->second + node.texture.substr(best->first.size());
+    for (NodeBlueprint& child : node.children) self(self, child);
+  };
+  apply(apply, blueprint);
   return true;
 }
 
@@ -208,6 +253,7 @@ bool Reader::readNodeKey(const char* key, const json_t* value, const Place& wher
     return fail(where, "'", k, "' is not a property of a ", kindName(blueprint.kind));
   };
   if (k == "kind" || k == "include") return true;  // read first, by readNode
+  if (k == "textures") return true;                // applied to the included tree by readNode
   if (k == "name") {
     if (!json_is_string(value)) return bad("text");
     blueprint.name = json_string_value(value);
@@ -295,9 +341,30 @@ bool Reader::readNodeKey(const char* key, const json_t* value, const Place& wher
   return true;
 }
 
+bool Reader::includeTimeline(const json_t* include, const Place& where, RefPtr<Timeline>& out) {
+  if (!json_is_string(include) || json_string_length(include) == 0) {
+    return fail(where, "'include' must name a scene file");
+  }
+  std::string error;
+  const ParsedScene* parsed = resolve(json_string_value(include), error);
+  if (parsed != nullptr && !parsed->timeline) error = parsed->timelineError;
+  if (parsed == nullptr || !parsed->timeline) {
+    return fail(where, "include '", json_string_value(include), "': ", error);
+  }
+  const Timeline& shared = *parsed->timeline;
+  out = Timeline::create(file_, shared.getFrameRate(), shared.getDuration(), shared.getAnimations(),
+                         shared.getTracks());
+  return out != nullptr || fail(where, "out of memory");
+}
+
 bool Reader::readTimeline(const json_t* json, RefPtr<Timeline>& out) {
   const Place where{nullptr, "timeline"};
   if (!json_is_object(json)) return fail(where, "must be an object");
+  // A near-copy's timeline is another file's, whole.
+  if (const json_t* include = json_object_get(json, "include")) {
+    if (json_object_size(json) != 1) return fail(where, "an included timeline takes no other keys");
+    return includeTimeline(include, where, out);
+  }
   double frameRate = 30;
   int duration = -1;  // unknown until the frames are read
   const json_t* animations = nullptr;

@@ -23,9 +23,10 @@ struct ParsedScene {
 
 class SceneParser {
  public:
-  // Gives the root of an included file, or null with `error` set.
+  // Gives an included file as parsed (its root or its timeline may be missing, with the
+  // reason), or null with `error` set.
   using IncludeResolver =
-      std::function<const NodeBlueprint*(const std::string& file, std::string& error)>;
+      std::function<const ParsedScene*(const std::string& file, std::string& error)>;
 
   // Nodes nest at most this deep (includes count); deeper files are refused.
   static constexpr int kMaxDepth = 64;
