@@ -41,8 +41,9 @@ int HeadlessRun::run(gv::Application& application) {
     std::fprintf(stderr, "gv_player: the application did not launch\n");
     code = 1;
   } else {
-    host.step(1);  // the first scene enters
     if (!playScript(host, scriptText)) code = 2;
+    // The script's last input reaches the game on the frame after it.
+    if (host.stage().hasPostedInput() && !host.stage().hasEnded()) host.step(1);
     if (code == 0 && options_.until && host.time() < *options_.until) {
       host.advance(*options_.until - host.time());
     }

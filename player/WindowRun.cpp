@@ -129,25 +129,25 @@ int WindowRun::run(gv::Application& application) {
           if (event.button.button != SDL_BUTTON_LEFT) break;
           touch.emplace(touchId++, toDesign(event.button.x, event.button.y));
           stage.trace().record("touch", "down");
-          stage.events().dispatchTouch(gv::TouchPhase::Began, *touch);
+          stage.postTouch(gv::TouchPhase::Began, *touch);
           break;
         case SDL_MOUSEMOTION:
           if (!touch) break;
           touch->moveTo(toDesign(event.motion.x, event.motion.y));
-          stage.events().dispatchTouch(gv::TouchPhase::Moved, *touch);
+          stage.postTouch(gv::TouchPhase::Moved, *touch);
           break;
         case SDL_MOUSEBUTTONUP:
           if (event.button.button != SDL_BUTTON_LEFT || !touch) break;
           touch->moveTo(toDesign(event.button.x, event.button.y));
           stage.trace().record("touch", "up");
-          stage.events().dispatchTouch(gv::TouchPhase::Ended, *touch);
+          stage.postTouch(gv::TouchPhase::Ended, *touch);
           touch.reset();
           break;
         case SDL_KEYUP:
           if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE ||
               event.key.keysym.sym == SDLK_AC_BACK) {
             stage.trace().record("key", "back");
-            stage.events().dispatchKey(gv::KeyCode::Back, false);
+            stage.postKey(gv::KeyCode::Back, false);
           } else if (event.key.keysym.sym == SDLK_F12 && !frozen) {
             frozen = true;
             const std::string dir =
@@ -160,7 +160,7 @@ int WindowRun::run(gv::Application& application) {
           break;
         case SDL_KEYDOWN:
           if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE) {
-            stage.events().dispatchKey(gv::KeyCode::Back, true);
+            stage.postKey(gv::KeyCode::Back, true);
           }
           break;
         case SDL_WINDOWEVENT:

@@ -13,6 +13,7 @@
 #include "gv/action/Sequence.h"
 #include "gv/action/Wait.h"
 #include "gv/node/Scene.h"
+#include "gv/scene/SceneFile.h"
 #include "gv/service/KeyValueStore.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
@@ -212,4 +213,19 @@ void Animations::playRandomExpression(const std::string& prefix, int base, int c
   }
   const long pick = lrand48() % count + base;
   toolkitSound.playEffect(prefix + std::to_string(pick) + ".mp3", false);
+}
+
+gv::Action* Animations::runChain(const std::vector<Cue>& cues) { return runChainOn(this, cues); }
+
+gv::Action* Animations::runChainOn(gv::Node* node, const std::vector<Cue>& cues) {
+  if (node == nullptr) {
+    gv::log("Animations", "runChain: no node");
+    return nullptr;
+  }
+  return node->runAction(makeChain(cues));
+}
+
+gv::Timeline* Animations::loadTimeline(const std::string& file) {
+  if (gv::Timeline* timeline = gv::SceneFile::loadTimeline(file)) return timeline;
+  return gv::Timeline::create(file, 30, 0, {}, {});
 }

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Music.h"
+#include "base/TimedChain.h"
 #include "base/loadBanner.h"
 #include "gv/base/Geometry.h"
 
 namespace gv {
+class Action;
 class Node;
 class Scene;
 class Timeline;
@@ -64,6 +67,23 @@ class Animations : public loadBanner {
   static void setPositionScreenButtom(gv::Node* node, gv::Vec2 position, float duration);
   // Plays prefix + (random mod count + base) + ".mp3" through toolkitSound.
   void playRandomExpression(const std::string& prefix, int base, int count);
+
+  // A timed chain (base/TimedChain.h) run on this screen, or on `node`.
+  gv::Action* runChain(const std::vector<Cue>& cues);
+  static gv::Action* runChainOn(gv::Node* node, const std::vector<Cue>& cues);
+  // The timeline of `file`; when the file cannot give one (the loader has said why), an
+  // empty timeline, so rules that play it go on without it.
+  static gv::Timeline* loadTimeline(const std::string& file);
+
+  // Each screen names its steps with its own enum class; `step` keeps the number.
+  template <class Step>
+  void setStep(Step next) {
+    step = static_cast<int32_t>(next);
+  }
+  template <class Step>
+  Step currentStep() const {
+    return static_cast<Step>(step);
+  }
 
   // Shared by the toolkit, the scene frame and the scenes' own rules.
   Music toolkitSound;

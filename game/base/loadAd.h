@@ -6,11 +6,14 @@
 #include "base/Animations.h"
 #include "base/Music.h"
 #include "gv/base/Geometry.h"
+#include "gv/event/EventListener.h"
 
 namespace gv {
 class Menu;
 class Node;
 class ParticleSystem;
+class Scene;
+class Touch;
 }  // namespace gv
 
 class loadAd : public Animations, public Music {
@@ -19,6 +22,31 @@ class loadAd : public Animations, public Music {
   ~loadAd() override = default;
 
  protected:
+  // The one way a screen leaves: every listener of every screen goes (no input reaches
+  // anything until the next screen registers its own), the selection sound plays, and the
+  // next screen is built and faded to. `stopEverything` first closes scene input and
+  // silences this screen's actions and sounds, so nothing of it plays on in the next one.
+  void leaveFor(gv::Scene* (*createNext)(), bool stopEverything = true);
+
+  // The screen's one-by-one touch listener, swallowing what it claims, with its handlers
+  // (moved, ended and cancelled may be left out).
+  template <class S>
+  gv::TouchListener* listenToTouches(S* self, bool (S::*began)(gv::Touch*),
+                                     void (S::*moved)(gv::Touch*) = nullptr,
+                                     void (S::*ended)(gv::Touch*) = nullptr,
+                                     void (S::*cancelled)(gv::Touch*) = nullptr) {
+    gv::TouchListener* listener = gv::TouchListener::create();
+    listener->swallowTouches = true;
+    listener->onBegan = [self, began](gv::Touch* touch) { return (self->*began)(touch); };
+    if (moved) listener->onMoved = [self, moved](gv::Touch* touch) { (self->*moved)(touch); };
+    if (ended) listener->onEnded = [self, ended](gv::Touch* touch) { (self->*ended)(touch); };
+    if (cancelled) {
+      listener->onCancelled = [self, cancelled](gv::Touch* touch) { (self->*cancelled)(touch); };
+    }
+    addTouchListener(listener);
+    return listener;
+  }
+
   // Not owned: the scene layer the overlay covers and the menu it disables.
   gv::Node* adLayer = nullptr;
   gv::Menu* adMenu = nullptr;
@@ -34,4 +62,7 @@ class loadAd : public Animations, public Music {
   gv::Vec2 titlePosition;
   gv::ParticleSystem* adParticle = nullptr;
   gv::Node* adBar = nullptr;
+
+ private:
+  void addTouchListener(gv::TouchListener* listener);
 };

@@ -1,10 +1,6 @@
 #include "scenes/GamePlaySceneProposal.h"
 
-#include "gv/action/Call.h"
-#include "gv/action/Sequence.h"
-#include "gv/action/Wait.h"
-#include "gv/node/Scene.h"
-#include "gv/scene/SceneFile.h"
+#include "gv/node/Node.h"
 #include "gv/timeline/Timeline.h"
 
 namespace {
@@ -18,64 +14,36 @@ constexpr int kCallButton = 0;  // brings up the second phone
 constexpr int kBookButton = 1;  // brings up the restaurants
 constexpr float kVoiceDelay = 0.8333f;
 
-std::string numbered(const char* prefix, int n, const char* suffix = "") {
-  return prefix + std::to_string(n) + suffix;
-}
-
 }  // namespace
 
-GamePlaySceneProposal::GamePlaySceneProposal() : GameSceneFrame(*findSceneProfile(kSceneNumber)) {}
+GamePlaySceneProposal::GamePlaySceneProposal() : Screen(*findSceneProfile(kSceneNumber)) {}
 
 GamePlaySceneProposal::~GamePlaySceneProposal() = default;
 
-GamePlaySceneProposal* GamePlaySceneProposal::create() {
-  return gv::createAutoreleased<GamePlaySceneProposal>();
-}
-
-gv::Scene* GamePlaySceneProposal::createScene() {
-  gv::Scene* scene = gv::Scene::create();
-  if (GamePlaySceneProposal* layer = create()) scene->addChild(layer);
-  return scene;
-}
-
 void GamePlaySceneProposal::loadSceneTimelines() {
-  for (int i = 0; i < kTreeCount; ++i) {
-    treeTimelines[i] = gv::SceneFile::loadTimeline(numbered("tree", i + 1, ".csb"));
-  }
-  for (int n = 1; n <= kPopupCount; ++n) {
-    popupTimelines[n] = gv::SceneFile::loadTimeline(numbered("popup", n, ".csb"));
-  }
+  for (int i = 0; i < kTreeCount; ++i)
+    treeTimelines[i] = loadTimeline(numbered("tree", i + 1, ".csb"));
+  for (int n = 1; n <= kPopupCount; ++n)
+    popupTimelines[n] = loadTimeline(numbered("popup", n, ".csb"));
 }
 
-bool GamePlaySceneProposal::findSceneNodes() {
-  bool complete = static_cast<bool>(sceneTimeline);
+void GamePlaySceneProposal::findSceneNodes() {
+  findNumbered(buttons, "btn", 0);
   for (int i = 0; i < buttonCount; ++i) {
-    buttons[i] = sceneRoot->getChildByName(numbered("btn", i));
-    if (buttons[i] == nullptr) {
-      complete = false;
-      continue;
-    }
+    if (buttons[i] == nullptr) continue;
     buttonHome[i] = buttons[i]->getPosition();
     setPositionScreenRight(buttons[i], buttonHome[i], 0);
   }
+  findNumbered(trees, "tree", 0);
   for (int i = 0; i < kTreeCount; ++i) {
-    trees[i] = sceneRoot->getChildByName(numbered("tree", i));
-    if (trees[i] == nullptr || !treeTimelines[i]) {
-      complete = false;
-      continue;
-    }
+    if (trees[i] == nullptr) continue;
     treeTimelines[i]->runOn(trees[i]);
     if (i != 2) treeTimelines[i]->play("idle", true);  // the third tree stands still
   }
+  findNumbered(std::span(popups).subspan(1), "popup", 1);
   for (int n = 1; n <= kPopupCount; ++n) {
-    popups[n] = sceneRoot->getChildByName(numbered("popup", n));
-    if (popups[n] == nullptr || !popupTimelines[n]) {
-      complete = false;
-      continue;
-    }
-    popupTimelines[n]->runOn(popups[n]);
+    if (popups[n] != nullptr) popupTimelines[n]->runOn(popups[n]);
   }
-  return complete;
 }
 
 gv::Vec2 GamePlaySceneProposal::offstagePosition(int k, gv::Vec2 /*home*/) const {
@@ -84,63 +52,61 @@ gv::Vec2 GamePlaySceneProposal::offstagePosition(int k, gv::Vec2 /*home*/) const
 
 void GamePlaySceneProposal::playIntro() {
   playEffect("whooshOut.mp3");
-  runAction(gv::Sequence::create(characterArrival(kBoy, 0, false)));
-  std::vector<gv::FiniteTimeAction*> girl =
-      characterArrival(kGirl, 1, true, "proposal/s-start.mp3");
-  girl.push_back(gv::Wait::create(0.5));
-  girl.push_back(gv::Call::create([this] {
-    sceneTimeline->play("enter", true);  // the hint to tap anywhere
-    enableTouch();
-    startRandomExpressions();
-  }));
-  runAction(gv::Sequence::create(girl));
+  runChain(characterArrival(kBoy, 0, false));
+  std::vector<Cue> girl = characterArrival(kGirl, 1, true, "proposal/s-start.mp3");
+  girl.push_back({0.5, [this] {
+                    sceneTimeline->play("enter", true);  // the hint to tap anywhere
+                    enableTouch();
+                    startRandomExpressions();
+                  }});
+  runChain(girl);
 }
 
 bool GamePlaySceneProposal::onTaskTouch(gv::Vec2 p) {
-  switch (step) {
-    case 0:
-      if (sceneRoot->getBoundingBox().containsPoint(p)) {
+  switch (currentStep<Step>()) {
+    case Step::TapAnywhere:
+      if (hits(sceneRoot, p)) {
         startPopups();
         return true;
       }
       break;
-    case 1:
+    case Step::DialFather:
       if (kPhoneArea.containsPoint(p)) {
         if (dial(kFirstPhone)) callFather();
         return true;
       }
       break;
-    case 2:
-      if (buttons[kBookButton]->getBoundingBox().containsPoint(p)) {
+    case Step::BookButton:
+      if (hits(buttons[kBookButton], p)) {
         showRestaurants();
         return true;
       }
       break;
-    case 3:
+    case Step::FirstRestaurant:
       if (kChoiceArea.containsPoint(p)) {
         rejectFirstRestaurant();
         return true;
       }
       break;
-    case 4:
+    case Step::SecondRestaurant:
       if (kChoiceArea.containsPoint(p)) {
         pickSecondRestaurant();
         return true;
       }
       break;
-    case 5:
-      if (buttons[kCallButton]->getBoundingBox().containsPoint(p)) {
+    case Step::CallButton:
+      if (hits(buttons[kCallButton], p)) {
         showSecondPhone();
         return true;
       }
       break;
-    case 6:
+    case Step::DialRestaurant:
       if (kPhoneArea.containsPoint(p)) {
         if (dial(kSecondPhone)) callRestaurant();
         return true;
       }
       break;
-    default:
+    case Step::StoryPage:
       break;
   }
   wrongTap();
@@ -161,31 +127,22 @@ bool GamePlaySceneProposal::dial(int popup) {
 }
 
 void GamePlaySceneProposal::ringingCall(int popup, const std::string& closingVoice,
-                                        std::vector<gv::FiniteTimeAction*> after) {
+                                        std::vector<Cue> after) {
   popupTimelines[popup]->play("calling", false);
-  auto ring = [this] {
-    return gv::Call::create([this] { playEffect("proposal/call-going.mp3", true); });
-  };
-  auto silence = [this] { return gv::Call::create([this] { stopAllEffect(); }); };
-  std::vector<gv::FiniteTimeAction*> call = {
-      ring(),
-      gv::Wait::create(1.333),
-      silence(),
-      gv::Wait::create(0.5),
-      ring(),
-      gv::Wait::create(1.333),
-      silence(),
-      gv::Wait::create(0.5),
-      ring(),
-      gv::Wait::create(1.333),
-      silence(),
-      gv::Wait::create(0.233),
-      gv::Call::create([this] { playEffect("jump_0.mp3"); }),
-      gv::Wait::create(0.5),
-      gv::Call::create([this, closingVoice] { playEffect(closingVoice); }),
+  auto ring = [this] { playEffect("proposal/call-going.mp3", true); };
+  auto silence = [this] { stopAllEffect(); };
+  std::vector<Cue> call = {
+      {0, ring},
+      {1.333, silence},
+      {0.5, ring},
+      {1.333, silence},
+      {0.5, ring},
+      {1.333, silence},
+      {0.233, [this] { playEffect("jump_0.mp3"); }},
+      {0.5, [this, closingVoice] { playEffect(closingVoice); }},
   };
   call.insert(call.end(), after.begin(), after.end());
-  runAction(gv::Sequence::create(call));
+  runChain(call);
 }
 
 void GamePlaySceneProposal::bringButtonBack(int i) {
@@ -194,6 +151,7 @@ void GamePlaySceneProposal::bringButtonBack(int i) {
 }
 
 void GamePlaySceneProposal::sendButtonAway(int i) {
+  if (buttons[i] == nullptr) return;
   buttons[i]->stopAllActions();
   setPositionScreenRight(buttons[i], buttons[i]->getPosition(), 0.5f);
 }
@@ -201,130 +159,121 @@ void GamePlaySceneProposal::sendButtonAway(int i) {
 void GamePlaySceneProposal::startPopups() {
   sceneTimeline->gotoFrameAndPause(0);
   acceptTap();
-  runAction(gv::Sequence::create({
-      gv::Call::create([this] { speak(1, "proposal/s-hello-emma.mp3"); }),
-      gv::Wait::create(3),
-      gv::Call::create([this] { speak(2, "proposal/s-hello-john.mp3"); }),
-      gv::Wait::create(3),
-      gv::Call::create([this] { speak(3, "proposal/s-boy-popup.mp3"); }),
-      gv::Wait::create(4),
-      gv::Call::create([this] { speak(4, "proposal/s-girl-answer-popup.mp3"); }),
-      gv::Wait::create(4),
-      gv::Call::create([this] {
-        playEffect("whoosh.mp3");
-        popupTimelines[kFirstPhone]->play("enter", false);
-      }),
-      gv::Wait::create(0.8),
-      gv::Call::create([this] {
-        subStep = 1;
-        popupTimelines[kFirstPhone]->play("num1Idle", true);
-        step = 1;
-        enableTouch();
-      }),
-  }));
+  runChain({
+      {0, [this] { speak(1, "proposal/s-hello-emma.mp3"); }},
+      {3, [this] { speak(2, "proposal/s-hello-john.mp3"); }},
+      {3, [this] { speak(3, "proposal/s-boy-popup.mp3"); }},
+      {4, [this] { speak(4, "proposal/s-girl-answer-popup.mp3"); }},
+      {4,
+       [this] {
+         playEffect("whoosh.mp3");
+         popupTimelines[kFirstPhone]->play("enter", false);
+       }},
+      {0.8,
+       [this] {
+         subStep = 1;
+         popupTimelines[kFirstPhone]->play("num1Idle", true);
+         setStep(Step::DialFather);
+         enableTouch();
+       }},
+  });
 }
 
 void GamePlaySceneProposal::callFather() {
   closeTaskInput();
   subStep = 0;
-  runAction(gv::Sequence::create({
-      gv::Call::create([this] {
-        ringingCall(kFirstPhone, "proposal/s-girl-popup-to-dad.mp3",
-                    {gv::Wait::create(5),
-                     gv::Call::create([this] { playEffect("proposal/s-father-popup.mp3"); })});
-      }),
-      gv::Wait::create(13),
-      gv::Call::create([this] {
-        playEffect("proposal/move_sound.mp3");
-        playEffectWithDelay("s-click-on-book-button.mp3", 0.3f, this);
-        bringButtonBack(kBookButton);
-        enableTouch();
-        step = 2;
-      }),
-  }));
+  runChain({
+      {0,
+       [this] {
+         ringingCall(kFirstPhone, "proposal/s-girl-popup-to-dad.mp3",
+                     {{5, [this] { playEffect("proposal/s-father-popup.mp3"); }}});
+       }},
+      {13,
+       [this] {
+         playEffect("proposal/move_sound.mp3");
+         playEffectWithDelay("s-click-on-book-button.mp3", 0.3f, this);
+         bringButtonBack(kBookButton);
+         enableTouch();
+         setStep(Step::BookButton);
+       }},
+  });
 }
 
 void GamePlaySceneProposal::showRestaurants() {
   sendButtonAway(kBookButton);
   acceptTap();
-  runAction(gv::Sequence::create({
-      gv::Wait::create(0.5),
-      gv::Call::create([this] {
-        playEffect("whoosh.mp3");
-        popupTimelines[kRestaurants]->play("enter", false);
-      }),
-      gv::Wait::create(1.25),
-      gv::Call::create([this] { playEffect("proposal/s-when-restaurant-rejected.mp3"); }),
-      gv::Wait::create(0.5),
-      gv::Call::create([this] {
-        popupTimelines[kRestaurants]->play("arrow1", true);
-        step = 3;
-        enableTouch();
-      }),
-  }));
+  runChain({
+      {0.5,
+       [this] {
+         playEffect("whoosh.mp3");
+         popupTimelines[kRestaurants]->play("enter", false);
+       }},
+      {1.25, [this] { playEffect("proposal/s-when-restaurant-rejected.mp3"); }},
+      {0.5,
+       [this] {
+         popupTimelines[kRestaurants]->play("arrow1", true);
+         setStep(Step::FirstRestaurant);
+         enableTouch();
+       }},
+  });
 }
 
 void GamePlaySceneProposal::rejectFirstRestaurant() {
   acceptTap();
-  runAction(gv::Sequence::create({
-      gv::Call::create([this] { popupTimelines[kRestaurants]->play("r1", false); }),
-      gv::Wait::create(1.25),
-      gv::Call::create([this] { playEffect("proposal/s-when-restaurant-rejected.mp3"); }),
-      gv::Wait::create(0.5),
-      gv::Call::create([this] {
-        popupTimelines[kRestaurants]->play("arrow2", true);
-        step = 4;
-        enableTouch();
-      }),
-  }));
+  runChain({
+      {0, [this] { popupTimelines[kRestaurants]->play("r1", false); }},
+      {1.25, [this] { playEffect("proposal/s-when-restaurant-rejected.mp3"); }},
+      {0.5,
+       [this] {
+         popupTimelines[kRestaurants]->play("arrow2", true);
+         setStep(Step::SecondRestaurant);
+         enableTouch();
+       }},
+  });
 }
 
 void GamePlaySceneProposal::pickSecondRestaurant() {
   acceptTap();
-  runAction(gv::Sequence::create({
-      gv::Call::create([this] {
-        popupTimelines[kRestaurants]->play("r2", false);
-        runAction(gv::Sequence::create({
-            gv::Wait::create(kVoiceDelay),
-            gv::Call::create([this] { playEffect("proposal/girl-expression.mp3"); }),
-            gv::Wait::create(0.3),
-            gv::Call::create([this] { playEffect("jump_0.mp3"); }),
-            gv::Wait::create(0.6333),
-            gv::Call::create([this] { playEffect("proposal/popupsNew2.mp3"); }),
-        }));
-      }),
-      gv::Wait::create(5.7),
-      gv::Call::create([this] {
-        bringButtonBack(kCallButton);
-        step = 5;
-        enableTouch();
-      }),
-  }));
+  runChain({
+      {0,
+       [this] {
+         popupTimelines[kRestaurants]->play("r2", false);
+         runChain({
+             {kVoiceDelay, [this] { playEffect("proposal/girl-expression.mp3"); }},
+             {0.3, [this] { playEffect("jump_0.mp3"); }},
+             {0.6333, [this] { playEffect("proposal/popupsNew2.mp3"); }},
+         });
+       }},
+      {5.7,
+       [this] {
+         bringButtonBack(kCallButton);
+         setStep(Step::CallButton);
+         enableTouch();
+       }},
+  });
 }
 
 void GamePlaySceneProposal::showSecondPhone() {
   acceptTap();
   sendButtonAway(kCallButton);
-  runAction(gv::Sequence::create({
-      gv::Wait::create(0.5),
-      gv::Call::create([this] { popupTimelines[kSecondPhone]->play("enter", false); }),
-      gv::Wait::create(0.7),
-      gv::Call::create([this] {
-        step = 6;
-        subStep = 1;
-        popupTimelines[kSecondPhone]->play("num1Idle", true);
-        enableTouch();
-      }),
-  }));
+  runChain({
+      {0.5, [this] { popupTimelines[kSecondPhone]->play("enter", false); }},
+      {0.7,
+       [this] {
+         setStep(Step::DialRestaurant);
+         subStep = 1;
+         popupTimelines[kSecondPhone]->play("num1Idle", true);
+         enableTouch();
+       }},
+  });
 }
 
 void GamePlaySceneProposal::callRestaurant() {
   closeTaskInput();
   subStep = 0;
-  step = 7;
-  runAction(gv::Sequence::create({
-      gv::Call::create([this] { ringingCall(kSecondPhone, "proposal/popupsNew1.mp3"); }),
-      gv::Wait::create(11),
-      gv::Call::create([this] { showStoryPage(); }),
-  }));
+  setStep(Step::StoryPage);
+  runChain({
+      {0, [this] { ringingCall(kSecondPhone, "proposal/popupsNew1.mp3"); }},
+      {11, [this] { showStoryPage(); }},
+  });
 }

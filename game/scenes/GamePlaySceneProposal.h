@@ -11,13 +11,11 @@
 #include "scenes/GameSceneFrame.h"
 
 namespace gv {
-class FiniteTimeAction;
 class Node;
-class Scene;
 class Timeline;
 }  // namespace gv
 
-class GamePlaySceneProposal : public GameSceneFrame {
+class GamePlaySceneProposal : public Screen<GamePlaySceneProposal, GameSceneFrame> {
  public:
   static constexpr int kSceneNumber = 1;
   static constexpr int kTreeCount = 4;
@@ -27,8 +25,19 @@ class GamePlaySceneProposal : public GameSceneFrame {
   static constexpr gv::Rect kPhoneArea{162, 133, 324, 670};
   static constexpr gv::Rect kChoiceArea{64, 317, 640, 460};
 
-  static GamePlaySceneProposal* create();
-  static gv::Scene* createScene();
+  // What the scene waits for; `step` holds its number.
+  enum class Step {
+    TapAnywhere,       // the intro is over: a tap starts the pop-ups
+    DialFather,        // five keys on the first phone
+    BookButton,        // button 1 brings the restaurants
+    FirstRestaurant,   // a tap on the choice turns the first one down
+    SecondRestaurant,  // a tap on the choice takes the second one
+    CallButton,        // button 0 brings the second phone
+    DialRestaurant,    // five keys on the second phone
+    StoryPage,         // the story page and the level panel
+  };
+
+  GamePlaySceneProposal();
   ~GamePlaySceneProposal() override;
 
   gv::Node* getPopup(int n) const { return popups[n]; }
@@ -40,23 +49,18 @@ class GamePlaySceneProposal : public GameSceneFrame {
 
  protected:
   void loadSceneTimelines() override;
-  bool findSceneNodes() override;
+  void findSceneNodes() override;
   gv::Vec2 offstagePosition(int k, gv::Vec2 home) const override;
   void playIntro() override;
   bool onTaskTouch(gv::Vec2 p) override;
 
  private:
-  template <class T, class... Args>
-  friend T* gv::createAutoreleased(Args&&... args);
-  GamePlaySceneProposal();
-
   // A speech pop-up comes in with its hop, and its voice 0.8333 s later.
   void speak(int popup, const std::string& voice);
   // One key of the phone on pop-up `popup`; true when the whole number is on its screen.
   bool dial(int popup);
   // The phone rings three times and is answered with `closingVoice`; `after` follows.
-  void ringingCall(int popup, const std::string& closingVoice,
-                   std::vector<gv::FiniteTimeAction*> after = {});
+  void ringingCall(int popup, const std::string& closingVoice, std::vector<Cue> after = {});
   // A scene button slides back home and bobs until it is tapped.
   void bringButtonBack(int i);
   void sendButtonAway(int i);

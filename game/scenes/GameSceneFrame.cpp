@@ -34,11 +34,21 @@ constexpr double kToolScaleSeconds = 0.2;
 constexpr double kWaveDelay = 0.5;
 constexpr double kIdleDelay = 3.5;
 
-bool hits(const gv::Node* node, gv::Vec2 p) {
+}  // namespace
+
+bool GameSceneFrame::hits(const gv::Node* node, gv::Vec2 p) {
   return node != nullptr && node->getParent() != nullptr && node->getBoundingBox().containsPoint(p);
 }
 
-}  // namespace
+gv::Node* GameSceneFrame::findNode(const std::string& name, gv::Node* parent) const {
+  return findChild(parent != nullptr ? parent : sceneRoot.get(), name, profile.mainFile);
+}
+
+void GameSceneFrame::findNumbered(std::span<gv::Node*> nodes, const std::string& prefix, int first,
+                                  gv::Node* parent) const {
+  ::findNumbered(nodes, parent != nullptr ? parent : sceneRoot.get(), prefix, first,
+                 profile.mainFile);
+}
 
 GameSceneFrame::~GameSceneFrame() = default;
 
@@ -47,13 +57,8 @@ bool GameSceneFrame::setUp() {
   gv::Stage& stage = gv::Stage::get();
   stage.textures().removeAllTextures();
 
-  touchListener = gv::TouchListener::create();
-  touchListener->swallowTouches = true;
-  touchListener->onBegan = [this](gv::Touch* touch) { return onTouchBegan(touch); };
-  touchListener->onMoved = [this](gv::Touch* touch) { onTouchMoved(touch); };
-  touchListener->onEnded = [this](gv::Touch* touch) { onTouchEnded(touch); };
-  touchListener->onCancelled = [this](gv::Touch* touch) { onTouchCancelled(touch); };
-  stage.events().addListener(touchListener, this);
+  listenToTouches(this, &GameSceneFrame::onTouchBegan, &GameSceneFrame::onTouchMoved,
+                  &GameSceneFrame::onTouchEnded, &GameSceneFrame::onTouchCancelled);
 
   homeButton = gv::Sprite::create("home.png");
   nextButton = gv::Sprite::create("next_btn.png");
@@ -82,10 +87,9 @@ bool GameSceneFrame::setUp() {
   if (!sceneRoot) sceneRoot = gv::Node::create();  // the loader said why; the buttons still work
   sceneRoot->setPosition(0, 0);
   sceneRoot->setAnchorPoint({0, 0});
-  sceneTimeline = gv::SceneFile::loadTimeline(profile.mainFile);
-  characterCount = profile.characterCount;
-  for (int k = 0; k < characterCount; ++k) {
-    characters[k].timeline = gv::SceneFile::loadTimeline(profile.characters[k].rigFile);
+  sceneTimeline = loadTimeline(profile.mainFile);
+  for (int k = 0; k < profile.characterCount(); ++k) {
+    characters[k].timeline = loadTimeline(profile.characters[k].rigFile);
   }
   loadSceneTimelines();
 
@@ -98,36 +102,29 @@ bool GameSceneFrame::setUp() {
 
 void GameSceneFrame::onEnter() {
   addChild(sceneRoot, 1);
-  if (sceneTimeline) sceneTimeline->runOn(sceneRoot);
+  sceneTimeline->runOn(sceneRoot);
   step = 0;
   subStep = 0;
   itemIndex = 0;
   itemCount = 0;
-  sceneComplete = findSceneNodes();
+  findSceneNodes();
 
-  for (int k = 0; k < characterCount; ++k) {
+  for (int k = 0; k < profile.characterCount(); ++k) {
     Character& c = characters[k];
-    c.node = sceneRoot->getChildByPath(profile.characters[k].path);
-    if (c.node == nullptr || !c.timeline) {
-      sceneComplete = false;
-      continue;
-    }
+    c.node = findNode(profile.characters[k].path);
+    if (c.node == nullptr) continue;
     c.home = c.node->getPosition();
     c.node->setPosition(offstagePosition(k, c.home));
     c.timeline->runOn(c.node);
-    c.eyeBalls = c.node->getChildByPath(kEyePath);
+    c.eyeBalls = findChild(c.node, kEyePath, profile.characters[k].rigFile);
     if (c.eyeBalls != nullptr) c.eyeBallsHome = c.eyeBalls->getPosition();
-  }
-  if (!sceneComplete) {
-    gv::log(kLogTag, "%s lacks nodes or timelines its scene needs; its tasks stay closed",
-            profile.mainFile);
   }
   loadAd::onEnter();
 }
 
 void GameSceneFrame::onFadeInDone() {
   loadAd::onFadeInDone();
-  if (sceneComplete) playIntro();
+  playIntro();
 }
 
 gv::Vec2 GameSceneFrame::offstagePosition(int /*k*/, gv::Vec2 home) const { return {1040, home.y}; }
@@ -157,7 +154,7 @@ bool GameSceneFrame::onTouchBegan(gv::Touch* touch) {
   }
   // The hotel's capture button opens the photo scene; it comes with that scene.
 
-  moveEyes(p);
+  moveEyes(touch->getLocation());
   if (!touchGate) return true;
   return onTaskTouch(p);
 }
@@ -165,7 +162,7 @@ bool GameSceneFrame::onTouchBegan(gv::Touch* touch) {
 void GameSceneFrame::onTouchMoved(gv::Touch* touch) {
   const gv::Vec2 p = convertToNodeSpace(touch->getLocation());
   tapSparkle->setPosition(p);
-  moveEyes(p);
+  moveEyes(touch->getLocation());
   if (!touchGate) return;
   const gv::Vec2 world = convertToWorldSpace(p);
   for (size_t i = 0; i < tools.size(); ++i) {
@@ -191,50 +188,38 @@ void GameSceneFrame::onTouchEnded(gv::Touch* /*touch*/) {
 void GameSceneFrame::onTouchCancelled(gv::Touch* touch) { onTouchEnded(touch); }
 
 void GameSceneFrame::resetEyesPosition() {
-  for (int k = 0; k < characterCount; ++k) {
+  for (int k = 0; k < profile.characterCount(); ++k) {
     if (characters[k].eyeBalls != nullptr) {
       characters[k].eyeBalls->setPosition(characters[k].eyeBallsHome);
     }
   }
 }
 
-void GameSceneFrame::moveEyes(gv::Vec2 p) {
-  for (int k = 0; k < characterCount; ++k) {
+void GameSceneFrame::moveEyes(gv::Vec2 world) {
+  for (int k = 0; k < profile.characterCount(); ++k) {
     const Character& c = characters[k];
     if (c.eyeBalls != nullptr)
-      iMover(profile.characters[k].eyeOffset, c.eyeBalls, c.eyeBallsHome, p);
+      iMover(profile.characters[k].eyeOffset, c.eyeBalls, c.eyeBallsHome, world);
   }
 }
 
-void GameSceneFrame::leaveFor(gv::Scene* (*createScene)()) {
-  disableSceneTouch();
-  // Nothing of this scene may sound on in the next one, nor start again during the fade.
-  stopAllActions();
-  stopAllEffect();
-  playEffect(selectionSound);
-  gv::Stage::get().events().removeAllListeners();
-  runWithInterScene(createScene());
-}
-
-std::vector<gv::FiniteTimeAction*> GameSceneFrame::characterArrival(int k, double leadDelay,
-                                                                    bool whoosh,
-                                                                    const std::string& voice) {
-  std::vector<gv::FiniteTimeAction*> arrival;
-  if (leadDelay > 0) arrival.push_back(gv::Wait::create(leadDelay));
-  arrival.push_back(gv::Call::create([this, k, whoosh] {
-    if (whoosh) playEffect("whooshOut.mp3");
-    if (characters[k].node != nullptr) resetPosition(characters[k].node, characters[k].home);
-  }));
-  arrival.push_back(gv::Wait::create(kWaveDelay));
-  arrival.push_back(gv::Call::create([this, k, voice] {
-    if (characters[k].timeline) characters[k].timeline->play("wave", false);
-    if (!voice.empty()) playEffect(voice);
-  }));
-  arrival.push_back(gv::Wait::create(kIdleDelay));
-  arrival.push_back(gv::Call::create([this, k] {
-    if (characters[k].timeline) characters[k].timeline->play("idle", true);
-  }));
-  return arrival;
+std::vector<Cue> GameSceneFrame::characterArrival(int k, double leadDelay, bool whoosh,
+                                                  const std::string& voice) {
+  // A character the scene file lacks has already been logged: its cues pass silently.
+  Character& c = characters[k];
+  return {
+      {leadDelay,
+       [this, &c, whoosh] {
+         if (whoosh) playEffect("whooshOut.mp3");
+         if (c.node != nullptr) resetPosition(c.node, c.home);
+       }},
+      {kWaveDelay,
+       [this, &c, voice] {
+         c.timeline->play("wave", false);
+         if (!voice.empty()) playEffect(voice);
+       }},
+      {kIdleDelay, [&c] { c.timeline->play("idle", true); }},
+  };
 }
 
 void GameSceneFrame::startRandomExpressions() {
@@ -264,6 +249,8 @@ int GameSceneFrame::addTool(gv::Node* tool) {
 
 void GameSceneFrame::pickUpTool(int i, float scale) {
   Tool& tool = tools[size_t(i)];
+  // A tool caught on its way home stays under the finger.
+  tool.node->stopAllActions();
   playEffect(selectionSound);
   tool.node->setLocalZOrder(kHeldToolZOrder);
   tool.picked = true;
@@ -295,22 +282,24 @@ void GameSceneFrame::stopHintAtEnd(gv::Timeline* timeline, const std::string& an
 void GameSceneFrame::showStoryPage() {
   if (profile.storyPage == nullptr) return;
   gv::Node* page = gv::SceneFile::loadNode(profile.storyPage);
-  gv::Timeline* pageTimeline = gv::SceneFile::loadTimeline(profile.storyPage);
-  if (page == nullptr || pageTimeline == nullptr) {
+  if (page == nullptr) {
     gv::log(kLogTag, "no story page %s; going on without it", profile.storyPage);
     if (profile.levelPanel) showLevelPanel();
     return;
   }
+  gv::Timeline* pageTimeline = loadTimeline(profile.storyPage);
   page->setPosition(0, 0);
   page->setAnchorPoint({0, 0});
   addChild(page, kStoryPageZOrder);
   pageTimeline->runOn(page);  // the page holds its timeline from here on
   const double delay = storyPageDelay(getAnimationTotalFrames(pageTimeline, "enter"));
-  page->runAction(gv::Sequence::create(
-      {gv::Call::create([pageTimeline] { pageTimeline->play("enter", false); }),
-       gv::Wait::create(delay), gv::Call::create([this] {
-         if (profile.levelPanel) showLevelPanel();
-       })}));
+  runChainOn(page, {
+                       {0, [pageTimeline] { pageTimeline->play("enter", false); }},
+                       {delay,
+                        [this] {
+                          if (profile.levelPanel) showLevelPanel();
+                        }},
+                   });
 }
 
 void GameSceneFrame::showLevelPanel() {
@@ -363,10 +352,10 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
   flash->setPosition(320, 480);
   flash->setOpacity(200);
   addChild(flash, 16);
-  runAction(gv::Sequence::create(
-      {gv::Wait::create(0.1),
-       gv::Call::create([flash] { flash->runAction(gv::FadeOut::create(0.2)); }),
-       gv::Wait::create(0.15), gv::Call::create([flash] { flash->removeFromParent(); })}));
+  runChain({
+      {0.1, [flash] { flash->runAction(gv::FadeOut::create(0.2)); }},
+      {0.15, [flash] { flash->removeFromParent(); }},
+  });
 
   // Each capture's removal step holds its own preview: a second capture before the first
   // preview is gone must neither remove the wrong one nor touch a freed one.
@@ -392,8 +381,8 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
          captureReady = true;
          enableTouch();
        })}));
-  runAction(gv::Sequence::create({gv::Wait::create(1.5), gv::Call::create([preview] {
-                                    preview->removeFromParent();
-                                    gv::Stage::get().textures().removeUnusedTextures();
-                                  })}));
+  runChain({{1.5, [preview] {
+               preview->removeFromParent();
+               gv::Stage::get().textures().removeUnusedTextures();
+             }}});
 }

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/NodeLookup.h"
+#include "base/Screen.h"
 #include "base/loadAd.h"
 #include "gv/base/RefPtr.h"
-#include "gv/event/EventListener.h"
 #include "gv/node/Sprite.h"
 #include "gv/render/ScreenCapture.h"
 #include "gv/timeline/Timeline.h"
@@ -74,7 +76,7 @@ class GameSceneFrame : public loadAd {
   gv::Sprite* getNextButton() const { return nextButton; }
   gv::Sprite* getCaptureButton() const { return captureButton; }
   gv::ParticleSystem* getTapSparkle() const { return tapSparkle; }
-  int getCharacterCount() const { return characterCount; }
+  int getCharacterCount() const { return profile.characterCount(); }
   const Character& getCharacter(int k) const { return characters[k]; }
   bool isCaptureReady() const { return captureReady; }
   gv::Node* getTool(int i) const { return tools[size_t(i)].node; }
@@ -83,12 +85,13 @@ class GameSceneFrame : public loadAd {
  protected:
   explicit GameSceneFrame(const SceneProfile& sceneProfile) : profile(sceneProfile) {}
 
-  // Set-up, after the scene file and the rigs' timelines: the scene's further timelines.
+  // Set-up, after the scene file and the rigs' timelines: the scene's further timelines
+  // (loadTimeline: never null).
   virtual void loadSceneTimelines() {}
   // Entry, after the scene root is shown and the counters are reset: the scene's named
-  // children, its tools (addTool) and the timelines that run on them. False when the scene
-  // files lack something the rules need: the scene then shows its buttons only.
-  virtual bool findSceneNodes() { return true; }
+  // children (findNode, findNumbered: a missing one is logged and left null, and the
+  // rules go on without it), its tools (addTool) and the timelines that run on them.
+  virtual void findSceneNodes() {}
   // Where character k waits out of view until the intro brings it home.
   virtual gv::Vec2 offstagePosition(int k, gv::Vec2 home) const;
   // The after-fade step: the scene's intro, built from characterArrival.
@@ -103,10 +106,17 @@ class GameSceneFrame : public loadAd {
   virtual void setScreenshotOverlaysVisible(bool /*visible*/) {}
 
   Character& character(int k) { return characters[k]; }
-  // Character k's arrival, run on the layer: after `leadDelay` it slides home (with the
-  // whoosh, if asked), waves 0.5 s later (saying `voice`, if any) and idles 3.5 s after.
-  std::vector<gv::FiniteTimeAction*> characterArrival(int k, double leadDelay, bool whoosh,
-                                                      const std::string& voice = {});
+  // A child of the scene root by name (or name path), or the numbered children
+  // prefix + first.. of `parent`; a missing one gives one log line naming the scene file.
+  gv::Node* findNode(const std::string& name, gv::Node* parent = nullptr) const;
+  void findNumbered(std::span<gv::Node*> nodes, const std::string& prefix, int first,
+                    gv::Node* parent = nullptr) const;
+  // p lies in the node's box (in its parent's space); a missing node is never hit.
+  static bool hits(const gv::Node* node, gv::Vec2 p);
+  // Character k's arrival, a chain for the layer: after `leadDelay` it slides home (with
+  // the whoosh, if asked), waves 0.5 s later (saying `voice`, if any) and idles 3.5 s after.
+  std::vector<Cue> characterArrival(int k, double leadDelay, bool whoosh,
+                                    const std::string& voice = {});
   // A random voice every 5 or 6 s (drawn once) for the rest of the visit.
   void startRandomExpressions();
 
@@ -136,7 +146,6 @@ class GameSceneFrame : public loadAd {
   gv::RefPtr<gv::Sprite> captureButton;
   gv::ParticleSystem* tapSparkle = nullptr;
   bool captureReady = false;
-  bool sceneComplete = true;
 
  private:
   struct Tool {
@@ -146,14 +155,12 @@ class GameSceneFrame : public loadAd {
     bool picked = false;
   };
 
-  void leaveFor(gv::Scene* (*createScene)());
-  void moveEyes(gv::Vec2 p);
+  // The eyes look toward `world`, the touch in world (design) coordinates.
+  void moveEyes(gv::Vec2 world);
   void takeScreenshot();
   void setStandardButtonsVisible(bool visible);
 
-  gv::RefPtr<gv::TouchListener> touchListener;
   Character characters[SceneProfile::kMaxCharacters];
-  int characterCount = 0;
   std::vector<Tool> tools;
   CaptureFunction captureScreen = gv::captureScreen;
 };

@@ -7,9 +7,9 @@
 #include "gv/base/Geometry.h"
 
 struct CharacterProfile {
-  const char* path;     // below the scene root: "boy", or "ani3/boy" for a rig inside a group
-  const char* rigFile;  // the rig's timeline ("wave", "idle", ...)
-  float eyeOffset;      // iMover's maxOffset for the rig's eyes
+  const char* path = nullptr;     // below the scene root: "boy", or "ani3/boy" inside a group
+  const char* rigFile = nullptr;  // the rig's timeline ("wave", "idle", ...)
+  float eyeOffset = 5;            // iMover's maxOffset for the rig's eyes
 };
 
 enum class CaptureUse {
@@ -21,16 +21,21 @@ enum class CaptureUse {
 struct SceneProfile {
   static constexpr int kMaxCharacters = 4;
 
-  int number;  // 1 to 10, the story order
-  const char* mainFile;
-  CharacterProfile characters[kMaxCharacters];
-  int characterCount;
-  gv::Vec2 soundButton;
-  CaptureUse capture;
-  gv::Vec2 captureButton;
-  int nextScene;          // the scene the next button starts; 0: the scene has no next button
-  const char* storyPage;  // shown when the last task is done; null for free play
-  bool levelPanel;        // the level panel follows the story page
+  int number = 0;  // 1 to 10, the story order
+  const char* mainFile = nullptr;
+  CharacterProfile characters[kMaxCharacters] = {};
+  gv::Vec2 soundButton{};
+  CaptureUse capture = CaptureUse::None;
+  gv::Vec2 captureButton{};
+  int nextScene = 0;                // the scene the next button starts; 0: no next button
+  const char* storyPage = nullptr;  // shown when the last task is done; null for free play
+  bool levelPanel = false;          // the level panel follows the story page
+
+  constexpr int characterCount() const {
+    int count = 0;
+    while (count < kMaxCharacters && characters[count].path != nullptr) ++count;
+    return count;
+  }
 };
 
 // The row of story scene `number`, or null outside 1 to 10.

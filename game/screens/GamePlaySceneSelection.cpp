@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "gv/action/Call.h"
-#include "gv/action/Sequence.h"
-#include "gv/action/Wait.h"
+#include "base/NodeLookup.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/event/EventListener.h"
 #include "gv/event/Touch.h"
@@ -30,16 +28,6 @@ constexpr double kZoomSeconds = 0.7;
 
 }  // namespace
 
-GamePlaySceneSelection* GamePlaySceneSelection::create() {
-  return gv::createAutoreleased<GamePlaySceneSelection>();
-}
-
-gv::Scene* GamePlaySceneSelection::createScene() {
-  gv::Scene* scene = gv::Scene::create();
-  scene->addChild(create());
-  return scene;
-}
-
 bool GamePlaySceneSelection::setUp() {
   if (!loadAd::setUp()) return false;
   gv::Stage::get().textures().removeAllTextures();
@@ -47,26 +35,22 @@ bool GamePlaySceneSelection::setUp() {
   homeButton = gv::Sprite::create("home.png");
   addSoundButton(580, 60, this);
   tapParticles = gv::ParticleSystem::create("clickingEffect.plist");
+  tapParticles->stopSystem();  // it sparkles only under a finger
   addChild(tapParticles, 21);
 
-  gv::TouchListener* listener = gv::TouchListener::create();
-  listener->swallowTouches = true;
-  listener->onBegan = [this](gv::Touch* touch) { return onTouchBeganExtra(touch); };
-  listener->onMoved = [this](gv::Touch* touch) { onTouchMovedExtra(touch); };
-  listener->onEnded = [this](gv::Touch* touch) { onTouchEndedExtra(touch); };
-  listener->onCancelled = [this](gv::Touch* touch) { onTouchCancelledExtra(touch); };
-  gv::Stage::get().events().addListener(listener, this);
+  listenToTouches(
+      this, &GamePlaySceneSelection::onTouchBeganExtra, &GamePlaySceneSelection::onTouchMovedExtra,
+      &GamePlaySceneSelection::onTouchEndedExtra, &GamePlaySceneSelection::onTouchCancelledExtra);
 
   buttonCount = kButtonCount;
   pickAllowed = true;
   map = gv::SceneFile::loadNode(kMapFile);
-  mapTimeline = gv::SceneFile::loadTimeline(kMapFile);
-  for (int i = 0; i < kCloudCount; ++i) {
-    cloudTimelines[i] = gv::SceneFile::loadTimeline("cloud" + std::to_string(i) + ".csb");
-  }
+  if (!map) map = gv::Node::create();  // the loader said why; home and sound still work
+  mapTimeline = loadTimeline(kMapFile);
+  for (int i = 0; i < kCloudCount; ++i)
+    cloudTimelines[i] = loadTimeline(numbered("cloud", i, ".csb"));
   for (int k = 1; k <= kDecorationCount; ++k) {
-    decorationTimelines[k - 1] =
-        gv::SceneFile::loadTimeline("selection" + std::to_string(k) + ".csb");
+    decorationTimelines[k - 1] = loadTimeline(numbered("selection", k, ".csb"));
   }
   // The exit dialog behind the back key comes with the issue that builds it.
 
@@ -78,38 +62,27 @@ void GamePlaySceneSelection::onEnter() {
   playbackGroundMusic("bg.mp3");
   homeButton->setPosition(60, 60);
   addChild(homeButton, 2);
-  gv::Node* bg = nullptr;
-  if (map) {
-    addChild(map, 1);
-    if (mapTimeline) mapTimeline->runOn(map);
-    bg = map->getChildByName("bg");
-  }
-  if (bg == nullptr) {
-    gv::log("GamePlaySceneSelection", "%s has no \"bg\": no clouds, decorations or buttons",
-            kMapFile);
-    loadAd::onEnter();
-    return;
-  }
+  addChild(map, 1);
+  mapTimeline->runOn(map);
+  gv::Node* bg = findChild(map, "bg", kMapFile);
 
+  findNumbered(clouds, bg, "aniC", 1, kMapFile);
   double cloudStart = kFirstCloudSeconds;
   for (int i = 0; i < kCloudCount; ++i) {
-    clouds[i] = bg->getChildByName("aniC" + std::to_string(i + 1));
     gv::Timeline* cloud = cloudTimelines[i];
-    if (clouds[i] != nullptr && cloud != nullptr) cloud->runOn(clouds[i]);
-    runAction(gv::Sequence::create({gv::Wait::create(cloudStart), gv::Call::create([cloud] {
-                                      if (cloud != nullptr) cloud->play("move", true);
-                                    })}));
+    if (clouds[i] != nullptr) cloud->runOn(clouds[i]);
+    runChain({{cloudStart, [cloud] { cloud->play("move", true); }}});
     cloudStart += 7 + double(lrand48() % 2);
   }
-  for (int k = 1; k <= kDecorationCount; ++k) {
-    decorations[k - 1] = bg->getChildByName("ani" + std::to_string(k));
-    gv::Timeline* decoration = decorationTimelines[k - 1];
-    if (decorations[k - 1] == nullptr || decoration == nullptr) continue;
-    decoration->runOn(decorations[k - 1]);
-    decoration->play("idle", true);
+  findNumbered(decorations, bg, "ani", 1, kMapFile);
+  for (int k = 0; k < kDecorationCount; ++k) {
+    if (decorations[k] == nullptr) continue;
+    decorationTimelines[k]->runOn(decorations[k]);
+    decorationTimelines[k]->play("idle", true);
   }
+  findNumbered(std::span(buttons, size_t(buttonCount)), bg, "btn", 0, kMapFile);
   for (int j = 0; j < buttonCount; ++j) {
-    auto* button = dynamic_cast<gv::Button*>(bg->getChildByName("btn" + std::to_string(j)));
+    auto* button = dynamic_cast<gv::Button*>(buttons[j]);
     if (button == nullptr) continue;
     button->addTouchEventListener(
         [this, j](gv::Button* sender, gv::Button::TouchEventType) { onButton(j, sender); });
@@ -119,13 +92,10 @@ void GamePlaySceneSelection::onEnter() {
 
 void GamePlaySceneSelection::onFadeInDone() {
   loadAd::onFadeInDone();
-  runAction(gv::Sequence::create({
-      gv::Call::create([this] {
-        if (mapTimeline) mapTimeline->play("enter", false);
-      }),
-      gv::Wait::create(kIntroLockSeconds),
-      gv::Call::create([this] { enableTouch(); }),
-  }));
+  runChain({
+      {0, [this] { mapTimeline->play("enter", false); }},
+      {kIntroLockSeconds, [this] { enableTouch(); }},
+  });
 }
 
 void GamePlaySceneSelection::onButton(int index, gv::Button* button) {
@@ -143,13 +113,10 @@ void GamePlaySceneSelection::onButton(int index, gv::Button* button) {
   gv::Stage::get().events().removeAllListeners();
   pickAllowed = false;
   playEffect(selectionSound);
-  runAction(gv::Sequence::create({
-      gv::Call::create([this, sceneNumber] {
-        if (mapTimeline) mapTimeline->play("zoom" + std::to_string(sceneNumber), false);
-      }),
-      gv::Wait::create(kZoomSeconds),
-      gv::Call::create([sceneNumber] { LevelUp::runSceneNumber(sceneNumber); }),
-  }));
+  runChain({
+      {0, [this, sceneNumber] { mapTimeline->play(numbered("zoom", sceneNumber), false); }},
+      {kZoomSeconds, [sceneNumber] { LevelUp::runSceneNumber(sceneNumber); }},
+  });
 }
 
 bool GamePlaySceneSelection::onTouchBeganExtra(gv::Touch* touch) {
@@ -158,13 +125,8 @@ bool GamePlaySceneSelection::onTouchBeganExtra(gv::Touch* touch) {
   tapParticles->setPosition(point);
   tapParticles->resetSystem();
   if (homeButton->getBoundingBox().containsPoint(point)) {
-    disableSceneTouch();
-    stopAllActions();
-    stopAllEffect();
-    playEffect(selectionSound);
-    gv::Stage::get().events().removeAllListeners();
     // The main menu is the home screen once it exists; until then the map opens afresh.
-    runWithInterScene(GamePlaySceneSelection::createScene());
+    leaveFor(&GamePlaySceneSelection::createScene);
   }
   return true;
 }

@@ -2,27 +2,24 @@
 // all open from the first visit. A pick zooms toward the button and starts its scene.
 #pragma once
 
-#include "base/loadAd.h"
+#include "base/Screen.h"
 #include "gv/base/RefPtr.h"
+#include "gv/node/Sprite.h"
+#include "gv/timeline/Timeline.h"
 
 namespace gv {
 class Button;
 class Node;
 class ParticleSystem;
 class Scene;
-class Sprite;
-class Timeline;
 class Touch;
 }  // namespace gv
 
-class GamePlaySceneSelection : public loadAd {
+class GamePlaySceneSelection : public Screen<GamePlaySceneSelection> {
  public:
   static constexpr int kButtonCount = 10;
   static constexpr int kCloudCount = 4;
   static constexpr int kDecorationCount = 7;
-
-  static GamePlaySceneSelection* create();
-  static gv::Scene* createScene();
 
   bool setUp() override;
   void onEnter() override;
@@ -38,6 +35,7 @@ class GamePlaySceneSelection : public loadAd {
   gv::Node* getMap() const { return map; }
   gv::Timeline* getMapTimeline() const { return mapTimeline; }
   gv::Sprite* getHomeButton() const { return homeButton; }
+  gv::ParticleSystem* getTapParticles() const { return tapParticles; }
 
  private:
   // Every touch event of button `index` comes here: began, moved, ended and cancelled alike.
@@ -50,6 +48,7 @@ class GamePlaySceneSelection : public loadAd {
   gv::Node* clouds[kCloudCount] = {};
   gv::RefPtr<gv::Timeline> cloudTimelines[kCloudCount];
   gv::Node* decorations[kDecorationCount] = {};
+  gv::Node* buttons[kButtonCount] = {};
   gv::RefPtr<gv::Timeline> decorationTimelines[kDecorationCount];
   int buttonCount = 0;
   int chosen = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/ScreenTable.h"
+#include "base/NodeLookup.h"
 #include "gv/action/Call.h"
 #include "gv/action/Sequence.h"
 #include "gv/action/Wait.h"
@@ -30,6 +31,16 @@ bool contains(const gv::Node* button, gv::Vec2 point) {
   return button != nullptr && button->getBoundingBox().containsPoint(point);
 }
 
+// The touch in the space of "bg" as the panel stands when it has grown: its buttons answer
+// from the tick the panel is ready, while the enter animation still scales it up from 0.
+gv::Vec2 toGrownSpace(gv::Node* bg, gv::Vec2 world) {
+  const float scaleX = bg->getScaleX(), scaleY = bg->getScaleY();
+  bg->setScale(1, 1);
+  const gv::Vec2 point = bg->convertToNodeSpace(world);
+  bg->setScale(scaleX, scaleY);
+  return point;
+}
+
 }  // namespace
 
 LevelUp* LevelUp::createLevelUp(gv::Menu* menu, gv::Layer* layer, int level) {
@@ -48,10 +59,7 @@ bool LevelUp::setUpPanel(gv::Menu* menu, gv::Layer* layer, int completedLevel) {
   sceneLayer = layer;
   level = completedLevel;
 
-  touchListener = gv::TouchListener::create();
-  touchListener->swallowTouches = true;
-  touchListener->onBegan = [this](gv::Touch* touch) { return onTouchBegan(touch); };
-  gv::Stage::get().events().addListener(touchListener, this);
+  listenToTouches(this, &LevelUp::onTouchBegan);
   ready = false;
 
   panel = gv::SceneFile::loadNode(kPanelFile);
@@ -65,24 +73,21 @@ bool LevelUp::setUpPanel(gv::Menu* menu, gv::Layer* layer, int completedLevel) {
   addChild(panel, kPanelZOrder);
   panel->setGlobalZOrder(kPanelGlobalZOrder);
 
-  panelTimeline = gv::SceneFile::loadTimeline(kPanelFile);
-  if (panelTimeline) panelTimeline->runOn(panel);
+  panelTimeline = loadTimeline(kPanelFile);
+  panelTimeline->runOn(panel);
 
-  bg = panel->getChildByName("bg");
-  if (bg == nullptr) {
-    gv::log("LevelUp", "%s has no \"bg\"; the panel has no buttons", kPanelFile);
-    return true;
-  }
-  homeButton = bg->getChildByName("home");
-  nextButton = bg->getChildByName("next");
-  replayButton = bg->getChildByName("refresh");
+  bg = findChild(panel, "bg", kPanelFile);
+  homeButton = findChild(bg, "home", kPanelFile);
+  nextButton = findChild(bg, "next", kPanelFile);
+  replayButton = findChild(bg, "refresh", kPanelFile);
   if (level == kLastLevel && nextButton != nullptr) nextButton->setScale(0);
-  if (auto* picture = dynamic_cast<gv::Sprite*>(bg->getChildByName("level"))) {
-    picture->setTexture("levelupNumebrs/lev-" + std::to_string(level) + ".png");
+  if (auto* picture = dynamic_cast<gv::Sprite*>(findChild(bg, "level", kPanelFile))) {
+    picture->setTexture(numbered("levelupNumebrs/lev-", level, ".png"));
   }
+  gv::Node* stars[3] = {};
+  findNumbered(stars, bg, "particleStar", 1, kPanelFile);
   for (int i = 0; i < 3; ++i) {
-    const std::string name = "particleStar" + std::to_string(i + 1);
-    starParticles[i] = dynamic_cast<gv::ParticleSystem*>(bg->getChildByName(name));
+    starParticles[i] = dynamic_cast<gv::ParticleSystem*>(stars[i]);
     if (starParticles[i] != nullptr) starParticles[i]->stopSystem();
   }
   return true;
@@ -90,31 +95,33 @@ bool LevelUp::setUpPanel(gv::Menu* menu, gv::Layer* layer, int completedLevel) {
 
 void LevelUp::showLevel() {
   auto restartStars = [this](int index) {
-    return gv::Call::create([this, index] {
-      if (starParticles[index] != nullptr) starParticles[index]->resetSystem();
-    });
+    if (starParticles[index] != nullptr) starParticles[index]->resetSystem();
   };
-  runAction(gv::Sequence::create({
-      gv::Call::create([this] {
-        playEffect("congratulation2.mp3");
-        if (panelTimeline) panelTimeline->play("enter", false);
-      }),
-      gv::Wait::create(0),
-      gv::Call::create([this, restartStars] {
-        ready = true;
-        // Only 1 or 2 can come up, so the third burst never plays.
-        const int stars = int(lrand48() % 2) + 1;
-        if (panelTimeline) panelTimeline->play("star" + std::to_string(stars), false);
-        runAction(gv::Sequence::create({
-            gv::Wait::create(0),
-            restartStars(0),
-            gv::Wait::create(0),
-            stars == 2 ? restartStars(1) : gv::Call::create([] {}),
-            gv::Wait::create(0),
-            stars == 3 ? restartStars(2) : gv::Call::create([] {}),
-        }));
-      }),
-  }));
+  runChain({
+      {0,
+       [this] {
+         playEffect("congratulation2.mp3");
+         panelTimeline->play("enter", false);
+       }},
+      {kFollowingFrame,
+       [this, restartStars] {
+         ready = true;
+         // Only 1 or 2 can come up, so the third burst never plays.
+         const int stars = int(lrand48() % 2) + 1;
+         panelTimeline->play(numbered("star", stars), false);
+         runChain({
+             {kFollowingFrame, [restartStars] { restartStars(0); }},
+             {kFollowingFrame,
+              [restartStars, stars] {
+                if (stars == 2) restartStars(1);
+              }},
+             {kFollowingFrame,
+              [restartStars, stars] {
+                if (stars == 3) restartStars(2);
+              }},
+         });
+       }},
+  });
 }
 
 bool LevelUp::hasSceneNumber(int n) { return findStoryScene(n) != nullptr; }
@@ -128,26 +135,17 @@ void LevelUp::runSceneNumber(int n) {
   runScene(entry->createScene());
 }
 
-void LevelUp::leaveScreen() {
-  gv::Stage::get().events().removeAllListeners();
-  playEffect(selectionSound);
-}
-
 bool LevelUp::onTouchBegan(gv::Touch* touch) {
   if (!ready || bg == nullptr) return false;
-  const gv::Vec2 point = bg->convertToNodeSpace(touch->getLocation());
-  // Replay and next check for their scene first: leaving without one would leave a dead screen.
+  const gv::Vec2 point = toGrownSpace(bg, touch->getLocation());
+  // Replay and next check for their scene first: leaving without one would leave a dead
+  // screen. The scene underneath keeps its sounds until the fade takes it.
   if (contains(homeButton, point)) {
-    leaveScreen();
-    runScene(GamePlaySceneSelection::createScene());
+    leaveFor(&GamePlaySceneSelection::createScene, false);
   } else if (contains(replayButton, point)) {
-    if (!hasSceneNumber(level)) return false;
-    leaveScreen();
-    runSceneNumber(level);
+    if (const ScreenEntry* replay = findStoryScene(level)) leaveFor(replay->createScene, false);
   } else if (contains(nextButton, point)) {
-    if (!hasSceneNumber(level + 1)) return false;
-    leaveScreen();
-    runSceneNumber(level + 1);
+    if (const ScreenEntry* next = findStoryScene(level + 1)) leaveFor(next->createScene, false);
   }
   return false;
 }

@@ -40,10 +40,7 @@ class LevelUp : public loadAd {
  private:
   LevelUp() = default;
   bool setUpPanel(gv::Menu* menu, gv::Layer* layer, int level);
-  // Every listener of every screen goes: no input until the next screen registers its own.
-  void leaveScreen();
 
-  gv::RefPtr<gv::TouchListener> touchListener;
   gv::Node* replayButton = nullptr;
   gv::Node* homeButton = nullptr;
   gv::Node* nextButton = nullptr;

@@ -10,14 +10,6 @@
 #include "gv/texture/TextureCache.h"
 #include "screens/GamePlaySceneSelection.h"
 
-Policy* Policy::create() { return gv::createAutoreleased<Policy>(); }
-
-gv::Scene* Policy::createScene() {
-  gv::Scene* scene = gv::Scene::create();
-  scene->addChild(create());
-  return scene;
-}
-
 void Policy::writeStartValues() {
   gv::KeyValueStore& store = gv::Stage::get().store();
   store.setBool(stored::scaleY.key, stored::scaleY.start);
@@ -41,7 +33,5 @@ bool Policy::setUp() {
 void Policy::onFadeInDone() {
   loadAd::onFadeInDone();
   // The splash and the main menu come in between once they exist.
-  runAction(gv::Sequence::create({gv::Wait::create(kHandOverSeconds), gv::Call::create([] {
-                                    runScene(GamePlaySceneSelection::createScene());
-                                  })}));
+  runChain({{kHandOverSeconds, [] { runScene(GamePlaySceneSelection::createScene()); }}});
 }

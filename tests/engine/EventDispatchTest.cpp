@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "gv/base/RefPtr.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/event/EventListener.h"
 #include "gv/event/KeyCode.h"
@@ -36,16 +37,57 @@ class EventDispatch : public SceneFixture {
     return node;
   }
 
+  // Each phase arrives on its own tick, as a finger's would.
   void drag() {
     host->touchDown({10, 10});
+    host->step();
     host->touchMove({20, 20});
+    host->step();
     host->touchUp({20, 20});
+    host->step();
   }
 
   std::vector<std::string> heard;
 };
 
 using Lines = std::vector<std::string>;
+
+TEST_F(EventDispatch, PostedInputArrivesInOrderAtTheStartOfTheNextTick) {
+  Node* node = Node::create();
+  layer->addChild(node);
+  const uint64_t posted = frame();
+  auto at = [this, posted](const std::string& line) {
+    heard.push_back(line + " " + std::to_string(frame() - posted));
+  };
+  bool postFromHandler = false;
+  auto* finger = TouchListener::create();
+  finger->onBegan = [&](Touch*) {
+    at("began");
+    if (postFromHandler) Stage::get().postKey(KeyCode::Enter, false);
+    return true;
+  };
+  finger->onMoved = [&](Touch*) { at("moved"); };
+  finger->onEnded = [&](Touch*) { at("ended"); };
+  auto* keys = KeyListener::create();
+  keys->onReleased = [&](KeyCode) { at("key"); };
+  events().addListener(finger, node);
+  events().addListener(keys, node);
+
+  host->touchDown({10, 10});
+  host->touchMove({20, 20});
+  host->back();
+  host->touchUp({20, 20});
+  EXPECT_EQ(heard, Lines{}) << "nothing is dispatched inside the host's calls";
+  host->step();
+  EXPECT_EQ(heard, (Lines{"began 1", "moved 1", "key 1", "ended 1"}));
+
+  // What a handler posts waits for the tick after, so a delivery never feeds itself.
+  heard.clear();
+  postFromHandler = true;
+  host->tap({10, 10});
+  host->step(2);
+  EXPECT_EQ(heard, (Lines{"began 2", "ended 2", "key 3"}));
+}
 
 TEST_F(EventDispatch, OnlyClaimantsHearTheRestOfATouch) {
   struct Behaviour {
@@ -107,6 +149,7 @@ TEST_F(EventDispatch, OnlyClaimantsHearTheRestOfATouch) {
     } else {
       host->touchUp({20, 20});
     }
+    host->step();  // delivers the posted phases in order
     EXPECT_EQ(heard, c.expected);
     top->removeFromParent();
     bottom->removeFromParent();
@@ -186,6 +229,7 @@ TEST_F(EventDispatch, TheNodeDrawnOnTopHearsFirst) {
     layer->removeAllChildren();
     c.build(*this, layer);
     host->tap({1, 1});
+    host->step();
     EXPECT_EQ(heard, c.expected);
   }
 }
@@ -197,6 +241,7 @@ TEST_F(EventDispatch, FixedPrioritiesGoAroundTheSceneGraph) {
   events().addListener(recorder("fixed+1", false), 1);
   events().addListener(recorder("fixed-5", false), -5);
   host->tap({1, 1});
+  host->step();
   EXPECT_EQ(heard, (Lines{"fixed-5:began", "fixed-1:began", "node:began", "fixed+1:began",
                           "fixed+5:began"}));
 }
@@ -262,6 +307,7 @@ TEST_F(EventDispatch, ARemovedListenerHearsNothingMoreAtOnce) {
     TouchListener* bottom = recorder("bottom");
     TouchListener* top = recorder("top");
     TouchListener* victim = c.removeSelf ? top : bottom;
+    RefPtr<TouchListener> keep(victim);  // read after the ticks that release it
     auto remove = [this, victim] { events().removeListener(victim); };
     if (c.when == Case::When::Began) {
       auto began = top->onBegan;
@@ -324,6 +370,7 @@ TEST_F(EventDispatch, RemoveAllDropsListenersAndTheClaimsOfATouchInProgress) {
   listeningNode(layer, "a", 0, true);
   events().addListener(recorder("fixed"), 1);
   host->touchDown({1, 1});
+  host->step();
   events().removeAllListeners();
   EXPECT_EQ(events().listenerCount(), 0u);
 
@@ -331,6 +378,7 @@ TEST_F(EventDispatch, RemoveAllDropsListenersAndTheClaimsOfATouchInProgress) {
   listeningNode(layer, "next", 0, true);
   host->touchMove({2, 2});
   host->touchUp({2, 2});
+  host->step();
   EXPECT_EQ(heard, (Lines{"a:began", "fixed:began"}));
 
   heard.clear();
@@ -384,13 +432,16 @@ TEST_F(EventDispatch, KeyListenerHearsBackEscapeAndBackspace) {
 
   released.clear();
   host->back();
-  EXPECT_EQ(pressed.back(), KeyCode::Back);
+  EXPECT_TRUE(released.empty()) << "the key is posted, not dispatched in the call";
+  host->step();
+  EXPECT_EQ(pressed, std::vector<KeyCode>{KeyCode::Back});
   EXPECT_EQ(released, std::vector<KeyCode>{KeyCode::Back});
 
   node->retain();
   node->removeFromParentAndCleanup(false);
   released.clear();
   host->back();
+  host->step();
   EXPECT_TRUE(released.empty()) << "a node out of the scene hears no key";
   node->release();
 }

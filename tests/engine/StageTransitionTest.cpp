@@ -42,6 +42,7 @@ class JournalLayer : public Layer {
   }
   void onFadeInDone() override {
     note("fadeInDone");
+    if (fadeInDoneHook) fadeInDoneHook(this);
     Layer::onFadeInDone();
   }
   void onExit() override {
@@ -54,6 +55,7 @@ class JournalLayer : public Layer {
   }
 
   std::function<void(JournalLayer*)> enterHook;
+  std::function<void(JournalLayer*)> fadeInDoneHook;
 
  private:
   std::string name_;
@@ -112,15 +114,21 @@ class StageTransition : public ::testing::Test {
   Screen a{};
 };
 
-TEST_F(StageTransition, TheFirstSceneEntersWithoutAFade) {
+TEST_F(StageTransition, TheFirstSceneEntersAtOnceWithoutAFade) {
   host.reset();
   host = std::make_unique<HeadlessHost>();
   markNow();
   Screen first = screen("First");
+  // Run between ticks, inside the launch call: its first step comes on the first tick.
+  first.layer->enterHook = [](JournalLayer* layer) {
+    layer->runAction(Call::create([layer] { layer->note("call"); }));
+  };
   host->runScene(first.scene);
-  EXPECT_TRUE(journal.empty()) << "it enters on the next tick";
+  EXPECT_EQ(journal, (Journal{"First enter 0", "First fadeInDone 0"})) << "inside the call";
+  EXPECT_FALSE(stage().isInTransition());
+  EXPECT_EQ(stage().getRunningScene(), first.scene);
   host->step();
-  EXPECT_EQ(journal, (Journal{"First enter 1", "First fadeInDone 1"}));
+  EXPECT_EQ(journal, (Journal{"First enter 0", "First fadeInDone 0", "First call 1"}));
   EXPECT_FALSE(stage().isInTransition());
   EXPECT_EQ(stage().getRunningScene(), first.scene);
   ASSERT_EQ(host->trace().count("scene"), 1u);
@@ -161,9 +169,10 @@ TEST_F(StageTransition, HooksRunInOrderAndTheFadeEndsOnTheRightTick) {
       EXPECT_EQ(stage().getLeavingScene()->getName(), leaving);
     }
     host->step();
+    // The leaving screen is gone before the entering one's after-fade step.
     EXPECT_EQ(journal,
-              (Journal{entered, line(c.name, "fadeInDone", c.ticks), line(leaving, "exit", c.ticks),
-                       line(leaving, "released", c.ticks)}));
+              (Journal{entered, line(leaving, "exit", c.ticks), line(leaving, "released", c.ticks),
+                       line(c.name, "fadeInDone", c.ticks)}));
     EXPECT_FALSE(stage().isInTransition());
     EXPECT_EQ(stage().getRunningScene(), next.scene);
     leaving = c.name;
@@ -216,7 +225,8 @@ TEST_F(StageTransition, NoInputReachesEitherSceneDuringTheFade) {
   stage().events().addListener(claimer("B"), b.layer);
   stage().events().addListener(keyRecorder("B"), b.layer);
 
-  host->touchDown({10, 10});  // a finger already down when the fade starts
+  // A finger already down when the fade starts: input goes before the scene change.
+  host->touchDown({10, 10});
   stage().replaceScene(b.scene, 0.5);
   host->step();
   host->touchMove({20, 20});
@@ -224,13 +234,16 @@ TEST_F(StageTransition, NoInputReachesEitherSceneDuringTheFade) {
   host->tap({30, 30});
   host->back();
   host->step(13);
+  // Delivered at the start of the fade's last tick, before the fade ends on it.
   host->tap({30, 30});
+  host->step();
+  EXPECT_FALSE(stage().isInTransition());
   EXPECT_EQ(heard, Journal{"A:began"});
 
-  host->step();
   heard.clear();
   host->tap({30, 30});
   host->back();
+  host->step();
   EXPECT_EQ(heard, (Journal{"B:began", "B:ended", "B:key"}));
 }
 
@@ -244,9 +257,12 @@ TEST_F(StageTransition, TheEnteringSceneRunsFromItsEntry) {
   };
   stage().replaceScene(b.scene, 0.5);
   host->step();
+  // Run during the tick the fade starts on: the actions start on it, with no time yet.
   EXPECT_EQ(journal, (Journal{"B enter 1", "B call 1"}));
-  EXPECT_FLOAT_EQ(mover->getPositionX(), 10);
+  EXPECT_FLOAT_EQ(mover->getPositionX(), 0);
   host->step(5);
+  EXPECT_FLOAT_EQ(mover->getPositionX(), 50);
+  host->step();
   EXPECT_TRUE(stage().isInTransition());
   EXPECT_FLOAT_EQ(mover->getPositionX(), 60);
 }
@@ -259,8 +275,8 @@ TEST_F(StageTransition, AChangeAskedForDuringAFadeWaitsAndTheLastWins) {
   host->step(10);
   host->step(15);
   EXPECT_EQ(journal,
-            (Journal{"B enter 1", "C released 6", "B fadeInDone 15", "A exit 15", "A released 15",
-                     "D enter 16", "D fadeInDone 30", "B exit 30", "B released 30"}));
+            (Journal{"B enter 1", "C released 6", "A exit 15", "A released 15", "B fadeInDone 15",
+                     "D enter 16", "B exit 30", "B released 30", "D fadeInDone 30"}));
   std::vector<std::string> scenes;
   for (const TraceEvent& e : host->trace().find("scene")) scenes.push_back(e.name);
   EXPECT_EQ(scenes, (std::vector<std::string>{"A", "B", "D"}));
@@ -275,8 +291,41 @@ TEST_F(StageTransition, AChildAddedDuringTheFadeHearsFadeInDoneOnceAtItsEnd) {
   host->step();
   b.layer->addChild(JournalLayer::create("late", &journal, &mark));
   EXPECT_EQ(journal,
-            (Journal{"B enter 1", "kid enter 3", "B fadeInDone 15", "kid fadeInDone 15",
-                     "A exit 15", "A released 15", "late enter 16", "late fadeInDone 16"}));
+            (Journal{"B enter 1", "kid enter 3", "A exit 15", "A released 15", "B fadeInDone 15",
+                     "kid fadeInDone 15", "late enter 16", "late fadeInDone 16"}));
+}
+
+TEST_F(StageTransition, WhatFadeInDoneRunsStartsOnTheTickTheFadeEnds) {
+  Screen b = screen("B");
+  b.layer->fadeInDoneHook = [](JournalLayer* layer) {
+    layer->runAction(
+        Sequence::create({Call::create([layer] { layer->note("call"); }), Wait::create(0),
+                          Call::create([layer] { layer->note("next"); })}));
+  };
+  stage().replaceScene(b.scene, 0.5);
+  host->step(16);
+  EXPECT_EQ(journal, (Journal{"B enter 1", "A exit 15", "A released 15", "B fadeInDone 15",
+                              "B call 15", "B next 16"}));
+}
+
+TEST_F(StageTransition, AChangeAskedForByInputStartsOnTheTickThatDeliversIt) {
+  Screen b = screen("B");
+  auto* button = TouchListener::create();
+  button->onBegan = [&](Touch*) {
+    a.layer->note("touch");
+    stage().replaceScene(b.scene, 0.5);
+    return true;
+  };
+  stage().events().addListener(button, a.layer);
+  host->tap({10, 10});
+  host->step();
+  EXPECT_EQ(journal, (Journal{"A touch 1", "B enter 1"}));
+  EXPECT_TRUE(stage().isInTransition());
+  host->step(13);
+  EXPECT_TRUE(stage().isInTransition()) << "the fade counts the tick it started on";
+  host->step();
+  EXPECT_EQ(journal,
+            (Journal{"A touch 1", "B enter 1", "A exit 15", "A released 15", "B fadeInDone 15"}));
 }
 
 TEST_F(StageTransition, TheHostCanStopInTheMiddleOfAFade) {

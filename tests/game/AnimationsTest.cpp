@@ -97,7 +97,7 @@ TEST_F(AnimationsTest, SceneChangesFadeForHalfASecond) {
   }
   Animations::runScene(nullptr);  // logged and ignored
   host->step();
-  EXPECT_EQ(host->trace().count("scene"), 3u);
+  EXPECT_EQ(host->trace().count("scene"), 4u) << "the launch's, the probe's and the two changes";
 }
 
 TEST_F(AnimationsTest, EyeFollowerMovesTowardTheTouchWithinMaxOffset) {

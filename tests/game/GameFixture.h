@@ -51,13 +51,12 @@ class GameFixture : public ::testing::Test {
     return o;
   }
 
-  // Launches with `screen` as the first scene (empty: from the policy screen) and lets it
-  // enter; the first scene enters on the next frame, without a fade.
+  // Launches with `screen` as the first scene (empty: from the policy screen); it enters
+  // at once, without a fade, and its after-fade step runs at t = 0.
   void launch(const std::string& screen = "") {
     host = std::make_unique<HeadlessHost>(options());
     application = createGameApplication(screen);
     ASSERT_TRUE(host->launch(*application));
-    host->step();
   }
 
   // Launches as a device does but shows a probe screen first, with the game's view, search
@@ -69,7 +68,7 @@ class GameFixture : public ::testing::Test {
     ProbeScreen* probe = ProbeScreen::create();
     Scene* scene = Scene::create();
     scene->addChild(probe);
-    host->runScene(scene);  // replaces the launch's first scene before it enters
+    host->runScene(scene);  // replaces the launch's first scene on the next frame
     host->step();
     return probe;
   }
@@ -94,7 +93,29 @@ class GameFixture : public ::testing::Test {
     const Vec2 middle{box.midX(), box.midY()};
     return node->getParent() != nullptr ? node->getParent()->convertToWorldSpace(middle) : middle;
   }
-  void tapNode(const Node* node) { host->tap(centreOf(node)); }
+  // Input reaches the game at the start of the next frame: these post it and play that
+  // frame, whose time (now()) is then the moment the game saw it.
+  void tap(Vec2 point) {
+    host->tap(point);
+    host->step();
+  }
+  void tapNode(const Node* node) { tap(centreOf(node)); }
+  void touchDown(Vec2 point) {
+    host->touchDown(point);
+    host->step();
+  }
+  void touchMove(Vec2 point) {
+    host->touchMove(point);
+    host->step();
+  }
+  void touchUp(Vec2 point) {
+    host->touchUp(point);
+    host->step();
+  }
+  void back() {
+    host->back();
+    host->step();
+  }
 
   // Advances until the running scene is named `name` (at most `seconds`); true when it is.
   bool advanceUntilScene(const std::string& name, double seconds = 5) {

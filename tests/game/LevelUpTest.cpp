@@ -45,12 +45,22 @@ TEST_F(LevelUpTest, ButtonsComeAliveOnTheFrameAfterTheCheer) {
   host->step();
   EXPECT_EQ(host->trace().count("effect", "congratulation2.mp3"), 1u);
   EXPECT_FALSE(panel->isReady());
-  host->tap({200, 290});  // where home will be
+  tap({200, 290});  // where home will be
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u)
       << "a tap before the stars does nothing";
   EXPECT_EQ(Stage::get().events().listenerCount(), listeners);
   host->step();
   EXPECT_TRUE(panel->isReady());
+}
+
+TEST_F(LevelUpTest, ButtonsAnswerFromTheReadyFrameWhileThePanelStillGrows) {
+  LevelUp* panel = showPanel(3);
+  host->step(2);
+  ASSERT_TRUE(panel->isReady());
+  ASSERT_LT(panel->getPanel()->getChildByName("bg")->getScaleX(), 0.5f) << "still growing";
+  tap({200, 290});  // where home stands once the panel has grown
+  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u);
+  EXPECT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
 }
 
 TEST_F(LevelUpTest, PanelShowsTheLevelAndOneOrTwoStars) {
@@ -176,7 +186,7 @@ TEST_F(LevelUpTest, TouchesPassThroughToTheSceneBelow) {
   LevelUp* panel = showPanel(2);
   host->advance(3);
   const int before = probe->touchesHeard;
-  host->tap({600, 900});
+  tap({600, 900});
   EXPECT_EQ(probe->touchesHeard, before + 1);
   ASSERT_NE(panel, nullptr);
 }

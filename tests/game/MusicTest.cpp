@@ -85,7 +85,7 @@ TEST_F(MusicTest, SoundButtonTogglesTheMusicOnly) {
   EXPECT_EQ(buttonPicture(*map), "soundOn.png");
   host->step();
 
-  host->tap({580, 60});
+  tap({580, 60});
   EXPECT_FALSE(store().getBool(stored::soundState.key, true));
   EXPECT_FALSE(map->isMusicOn());
   EXPECT_FLOAT_EQ(musicVolume(), 0.0f);
@@ -95,7 +95,7 @@ TEST_F(MusicTest, SoundButtonTogglesTheMusicOnly) {
       << "the track plays on, silent";
 
   const size_t musicStarts = host->trace().count("music");
-  host->tap({580, 60});
+  tap({580, 60});
   EXPECT_TRUE(store().getBool(stored::soundState.key));
   EXPECT_FLOAT_EQ(musicVolume(), 1.0f);
   EXPECT_EQ(buttonPicture(*map), "soundOn.png");
@@ -107,7 +107,7 @@ TEST_F(MusicTest, SoundButtonIsDeadWhileSceneInputIsClosed) {
   auto* map = screen<GamePlaySceneSelection>();
   host->step();
   Animations::disableSceneTouch();
-  host->tap({580, 60});
+  tap({580, 60});
   EXPECT_TRUE(store().getBool(stored::soundState.key));
   EXPECT_TRUE(map->isMusicOn());
   EXPECT_EQ(buttonPicture(*map), "soundOn.png");
@@ -120,19 +120,19 @@ TEST_F(MusicTest, HiddenButtonIgnoresTaps) {
   host->step();
   map->hideSoundBtn();
   EXPECT_FALSE(map->getSoundMenu()->isVisible());
-  host->tap({580, 60});
+  tap({580, 60});
   EXPECT_TRUE(store().getBool(stored::soundState.key));
   map->showSoundBtn();
-  host->tap({580, 60});
+  tap({580, 60});
   EXPECT_FALSE(store().getBool(stored::soundState.key, true));
 }
 
 TEST_F(MusicTest, TheNextScreenShowsTheStoredChoice) {
   launch("GamePlaySceneSelection");
   host->step();
-  host->tap({580, 60});  // sound off
+  tap({580, 60});  // sound off
   auto* first = screen<GamePlaySceneSelection>();
-  host->tap({60, 60});  // home: the map opens afresh
+  tap({60, 60});  // home: the map opens afresh
   host->step();
   ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
   auto* next = screen<GamePlaySceneSelection>();

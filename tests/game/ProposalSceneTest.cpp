@@ -39,13 +39,13 @@ class ProposalTest : public GameFixture {
   void dialFive(int popup) {
     for (int i = 0; i < 5; ++i) {
       if (i > 0) host->step(3);
-      host->tap(phone(popup));
+      tap(phone(popup));
     }
   }
 
   // Each step of the scene: what the player does, when input opens again afterwards and
-  // the sounds it brings, in seconds after the input. A call-back at the head of a sequence
-  // runs on the next frame (f); a wait ends on the first whole frame that reaches it (w).
+  // the sounds it brings, in seconds after the frame that took the input: the Part's own
+  // delays, each wait ending on the first whole frame that reaches it (w).
   struct Row {
     const char* name;
     std::function<void()> act;
@@ -55,13 +55,11 @@ class ProposalTest : public GameFixture {
   };
   static double w(double seconds) { return std::ceil(seconds * 30 - 0.03) / 30; }
   std::vector<Row> rows() {
-    const double f = kFrame;
-    // The ringing call begins one frame after the call-back that starts it.
-    const double c = 2 * f;
-    const double stop1 = c + w(1.333), ring2 = stop1 + w(0.5), stop2 = ring2 + w(1.333);
+    // The ringing call starts on the frame of the tap that finishes the number.
+    const double stop1 = w(1.333), ring2 = stop1 + w(0.5), stop2 = ring2 + w(1.333);
     const double ring3 = stop2 + w(0.5), stop3 = ring3 + w(1.333), pickUp = stop3 + w(0.233);
     const double answer = pickUp + w(0.5);
-    const std::vector<Sound> ringing = {{"proposal/call-going.mp3", c},
+    const std::vector<Sound> ringing = {{"proposal/call-going.mp3", 0},
                                         {"stop-all", stop1},
                                         {"proposal/call-going.mp3", ring2},
                                         {"stop-all", stop2},
@@ -75,64 +73,62 @@ class ProposalTest : public GameFixture {
     };
     const double voice = w(0.8333);
     return {
-        // The first scene enters without a fade, and its actions already run on the frame
-        // it enters, the frame of its after-fade step: one frame less to wait.
+        // The first scene enters at t = 0 without a fade: its intro starts there.
         {"the intro: 5.5 s",
          nullptr,
-         w(1) + w(0.5) + w(3.5) + w(0.5) - f,
+         w(1) + w(0.5) + w(3.5) + w(0.5),
          0,
-         {{"whooshOut.mp3", 0},
-          {"whooshOut.mp3", w(1) - f},
-          {"proposal/s-start.mp3", w(1) + w(0.5) - f}}},
+         {{"whooshOut.mp3", 0}, {"whooshOut.mp3", w(1)}, {"proposal/s-start.mp3", w(1) + w(0.5)}}},
         {"a tap anywhere starts 14.8 s of pop-ups",
-         [this] { host->tap(anywhere()); },
-         f + w(3) + w(3) + w(4) + w(4) + w(0.8),
+         [this] { tap(anywhere()); },
+         w(3) + w(3) + w(4) + w(4) + w(0.8),
          1,
          {{"selection.mp3", 0},
-          {"jump_0.mp3", f},
-          {"proposal/s-hello-emma.mp3", f + voice},
-          {"jump_0.mp3", f + w(3)},
-          {"proposal/s-hello-john.mp3", f + w(3) + voice},
-          {"jump_0.mp3", f + w(6)},
-          {"proposal/s-boy-popup.mp3", f + w(6) + voice},
-          {"jump_0.mp3", f + w(10)},
-          {"proposal/s-girl-answer-popup.mp3", f + w(10) + voice},
-          {"whoosh.mp3", f + w(14)}}},
-        {"five taps on the phone: the call and 13 s", [this] { dialFive(5); }, f + w(13), 2,
+          {"jump_0.mp3", 0},
+          {"proposal/s-hello-emma.mp3", voice},
+          {"jump_0.mp3", w(3)},
+          {"proposal/s-hello-john.mp3", w(3) + voice},
+          {"jump_0.mp3", w(6)},
+          {"proposal/s-boy-popup.mp3", w(6) + voice},
+          {"jump_0.mp3", w(10)},
+          {"proposal/s-girl-answer-popup.mp3", w(10) + voice},
+          {"whoosh.mp3", w(14)}}},
+        {"five taps on the phone: the call and 13 s", [this] { dialFive(5); }, w(13), 2,
          withRinging({{"proposal/s-girl-popup-to-dad.mp3", answer},
                       {"proposal/s-father-popup.mp3", answer + w(5)},
-                      {"proposal/move_sound.mp3", f + w(13)},
-                      {"s-click-on-book-button.mp3", f + w(13) + w(0.3)}})},
+                      {"proposal/move_sound.mp3", w(13)},
+                      {"s-click-on-book-button.mp3", w(13) + w(0.3)}})},
         {"button 1 brings the restaurants: 2.25 s",
-         [this] { host->tap(button(1)); },
+         [this] { tap(button(1)); },
          w(0.5) + w(1.25) + w(0.5),
          3,
          {{"selection.mp3", 0},
           {"whoosh.mp3", w(0.5)},
           {"proposal/s-when-restaurant-rejected.mp3", w(0.5) + w(1.25)}}},
         {"the first restaurant turns them down: 1.75 s",
-         [this] { host->tap(choice()); },
-         f + w(1.25) + w(0.5),
+         [this] { tap(choice()); },
+         w(1.25) + w(0.5),
          4,
-         {{"selection.mp3", 0}, {"proposal/s-when-restaurant-rejected.mp3", f + w(1.25)}}},
+         {{"selection.mp3", 0}, {"proposal/s-when-restaurant-rejected.mp3", w(1.25)}}},
         {"the second restaurant says yes: 5.7 s",
-         [this] { host->tap(choice()); },
-         f + w(5.7),
+         [this] { tap(choice()); },
+         w(5.7),
          5,
          {{"selection.mp3", 0},
-          {"proposal/girl-expression.mp3", f + voice},
-          {"jump_0.mp3", f + voice + w(0.3)},
-          {"proposal/popupsNew2.mp3", f + voice + w(0.3) + w(0.6333)}}},
+          {"proposal/girl-expression.mp3", voice},
+          {"jump_0.mp3", voice + w(0.3)},
+          {"proposal/popupsNew2.mp3", voice + w(0.3) + w(0.6333)}}},
         {"button 0 brings the second phone: 1.2 s",
-         [this] { host->tap(button(0)); },
+         [this] { tap(button(0)); },
          w(0.5) + w(0.7),
          6,
          {{"selection.mp3", 0}}},
-        // The call and 11 s, then the story page (75 frames of "enter": 2.4 s) and the panel.
+        // The call and 11 s, then the story page (75 frames of "enter": 2.4 s) and the
+        // panel, whose cheer comes on the frame it is built.
         {"five taps call the restaurant; the story page and the panel follow",
-         [this] { dialFive(7); }, f + w(11) + f + w(2.4), 7,
-         withRinging({{"proposal/popupsNew1.mp3", answer},
-                      {"congratulation2.mp3", f + w(11) + f + w(2.4) + f}})},
+         [this] { dialFive(7); }, w(11) + w(2.4), 7,
+         withRinging(
+             {{"proposal/popupsNew1.mp3", answer}, {"congratulation2.mp3", w(11) + w(2.4)}})},
     };
   }
 
@@ -174,7 +170,7 @@ TEST_F(ProposalTest, EveryStepOpensItsInputAtItsTimeWithItsSounds) {
     const int frames = int(std::lround(row.opensAfter * 30));
     host->step(frames - 1);
     EXPECT_FALSE(scene->touchGate) << "still closed one frame before";
-    host->tap(anywhere());  // ignored: input is closed
+    tap(anywhere());  // ignored: input is closed
     EXPECT_EQ(wrongTaps(), 0u);
     host->step(1);
     EXPECT_TRUE(scene->touchGate) << "open after " << row.opensAfter << " s";
@@ -195,7 +191,7 @@ TEST_F(ProposalTest, EveryStepOpensItsInputAtItsTimeWithItsSounds) {
   EXPECT_EQ(scene->getHomeButton()->getScaleX(), 0);
 
   // Taps that reach the scene under the panel fit no rule of step 7.
-  host->tap({100, 300});
+  tap({100, 300});
   EXPECT_EQ(wrongTaps(), 1u);
   EXPECT_EQ(sceneName(), "GamePlaySceneProposal");
 }
@@ -214,14 +210,14 @@ TEST_F(ProposalTest, ThePhoneShowsOneDigitBeforeTheFirstTapAndCallsOnTheFifth) {
   EXPECT_EQ(scene->subStep, 1);
   EXPECT_EQ(shownDigits(5), 1);
   EXPECT_FLOAT_EQ(scene->getPopup(5)->getChildByName("phone")->getScaleX(), 1) << "the phone is up";
-  for (int tap = 1; tap <= 5; ++tap) {
-    SCOPED_TRACE(tap);
-    host->tap(phone(5));
-    EXPECT_EQ(host->trace().count("effect", "proposal/mobile-button.mp3"), size_t(tap));
+  for (int key = 1; key <= 5; ++key) {
+    SCOPED_TRACE(key);
+    tap(phone(5));
+    EXPECT_EQ(host->trace().count("effect", "proposal/mobile-button.mp3"), size_t(key));
     host->step();
-    if (tap < 5) {
-      EXPECT_EQ(scene->subStep, tap + 1);
-      EXPECT_EQ(shownDigits(5), tap + 1);
+    if (key < 5) {
+      EXPECT_EQ(scene->subStep, key + 1);
+      EXPECT_EQ(shownDigits(5), key + 1);
       EXPECT_TRUE(scene->touchGate);
     }
   }
@@ -250,7 +246,7 @@ TEST_F(ProposalTest, TapsThatFitNoRulePlayTheWrongTapSoundAndChangeNothing) {
     playTo(c.step);
     const int subStep = scene->subStep;
     const size_t before = wrongTaps();
-    host->tap(c.tap);
+    tap(c.tap);
     EXPECT_EQ(wrongTaps(), before + 1);
     host->advance(1);
     EXPECT_EQ(scene->step, c.step);
@@ -265,13 +261,13 @@ TEST_F(ProposalTest, HomeStopsTheRingingCallAndTheInertNextLeavesItRinging) {
   host->advance(0.5);
   ASSERT_EQ(host->audio().loopingEffects().size(), 1u) << "the phone rings";
 
-  host->tap(centreOf(scene->getNextButton()));  // the invitation scene is not built yet
+  tap(centreOf(scene->getNextButton()));  // the invitation scene is not built yet
   host->step();
   EXPECT_EQ(host->audio().loopingEffects().size(), 1u);
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u) << "only the tap that started it";
 
   const double left = now();
-  host->tap(centreOf(scene->getHomeButton()));
+  tap(centreOf(scene->getHomeButton()));
   EXPECT_TRUE(host->audio().loopingEffects().empty());
   ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
   host->advance(6);
@@ -293,7 +289,7 @@ TEST_F(ProposalTest, TheEyesAndTheSparkleFollowTheFingerWhileTaskInputIsClosed) 
   host->advance(4);  // both are home; input opens only at 5.5 s
   ASSERT_FALSE(scene->touchGate);
   const Vec2 finger{630, 700};
-  host->touchDown(finger);
+  touchDown(finger);
   EXPECT_EQ(scene->getTapSparkle()->getPosition(), finger);
   EXPECT_TRUE(scene->getTapSparkle()->isActive());
   for (const Eye& eye : eyes) {
@@ -303,7 +299,7 @@ TEST_F(ProposalTest, TheEyesAndTheSparkleFollowTheFingerWhileTaskInputIsClosed) 
     EXPECT_LE(std::fabs(moved.x), eye.maxOffset);
     EXPECT_LE(std::fabs(moved.y), eye.maxOffset);
   }
-  host->touchUp(finger);
+  touchUp(finger);
   EXPECT_FALSE(scene->getTapSparkle()->isActive());
   for (const Eye& eye : eyes) EXPECT_EQ(eye.node->getPosition(), eye.home);
   EXPECT_EQ(scene->step, 0);

@@ -2,6 +2,7 @@
 // a target, a capture button, a story page from tests/data/game) and on the proposal scene
 // for the standard buttons during the intro.
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,14 @@ const std::string kBook59 = dataFile("book-59.csb");
 const std::string kBook60 = dataFile("book-60.csb");
 
 SceneProfile toolProfile(const std::string& storyPage) {
-  return SceneProfile{1, kToolsFile.c_str(), {},  0, {580, 60}, CaptureUse::Screenshot, {420, 900},
-                      1, storyPage.c_str(),  true};
+  return SceneProfile{.number = 1,
+                      .mainFile = kToolsFile.c_str(),
+                      .soundButton = {580, 60},
+                      .capture = CaptureUse::Screenshot,
+                      .captureButton = {420, 900},
+                      .nextScene = 1,
+                      .storyPage = storyPage.c_str(),
+                      .levelPanel = true};
 }
 const SceneProfile kToolProfile = toolProfile(kBook59);
 const SceneProfile kToolProfile60 = toolProfile(kBook60);
@@ -49,18 +56,18 @@ class ToolScene : public GameSceneFrame {
     return scene;
   }
   using GameSceneFrame::showStoryPage;
+  void findTools(std::span<Node*> nodes) { findNumbered(nodes, "tool", 0); }
 
   Node* target = nullptr;
   int drops = 0;
 
  protected:
-  bool findSceneNodes() override {
-    target = sceneRoot->getChildByName("target");
-    Node* tool = sceneRoot->getChildByName("tool0");
-    if (target == nullptr || tool == nullptr) return false;
+  void findSceneNodes() override {
+    target = findNode("target");
+    Node* tool = findNode("tool0");
+    if (target == nullptr || tool == nullptr) return;
     addTool(tool);
     captureButton->setScale(1);  // shown from the start here
-    return true;
   }
   void playIntro() override { enableTouch(); }
   bool onTaskTouch(Vec2 p) override {
@@ -110,8 +117,8 @@ TEST_F(SceneFrameTest, HomeDuringTheIntroLeavesAtOnceAndStopsTheIntro) {
   auto* proposal = screen<GamePlaySceneProposal>();
   ASSERT_NE(proposal, nullptr);
   host->advance(1.0);
-  const double tapped = now();
   tapNode(proposal->getHomeButton());
+  const double tapped = now();
   std::vector<std::string> inputWrites;
   for (const TraceEvent& e : host->trace().find("store", stored::touchState.key)) {
     if (e.time >= tapped) inputWrites.push_back(e.value);
@@ -184,17 +191,17 @@ TEST_F(SceneFrameTest, AToolIsPickedUpDraggedAndSentHomeShrunk) {
     const float restScale = tool->getScaleX();
 
     const double picked = now();
-    host->touchDown(centreOf(tool));
+    touchDown(centreOf(tool));
     EXPECT_TRUE(scene->isPicked(0));
     EXPECT_EQ(tool->getLocalZOrder(), 6);
     EXPECT_EQ(effectsSince(picked), std::vector<std::string>{"selection.mp3"});
     host->advance(0.2);
     EXPECT_FLOAT_EQ(tool->getScaleX(), ToolScene::kHeldScale) << "scaled up in 0.2 s";
 
-    host->touchMove({250, 300});
+    touchMove({250, 300});
     EXPECT_EQ(tool->getPosition(), (Vec2{250, 300})) << "the tool follows the finger";
-    host->touchMove(c.releasedAt);
-    host->touchUp(c.releasedAt);
+    touchMove(c.releasedAt);
+    touchUp(c.releasedAt);
     EXPECT_FALSE(scene->isPicked(0));
     EXPECT_EQ(scene->drops, c.completes ? 0 : 1);
     EXPECT_EQ(scene->touchGate, !c.completes) << "completion closes task input";
@@ -206,6 +213,58 @@ TEST_F(SceneFrameTest, AToolIsPickedUpDraggedAndSentHomeShrunk) {
     EXPECT_TRUE(scene->touchGate);
     host.reset();
   }
+}
+
+TEST_F(SceneFrameTest, AToolCaughtOnItsWayHomeStaysUnderTheStillFinger) {
+  ToolScene* scene = launchToolScene();
+  ASSERT_NE(scene, nullptr);
+  Node* tool = scene->getTool(0);
+  const Vec2 home = tool->getPosition();
+  touchDown(centreOf(tool));
+  touchMove({300, 450});
+  touchUp({300, 450});  // dropped away from the target: it flies home in 0.5 s
+  host->advance(0.1);
+  const Vec2 caught = centreOf(tool);
+  ASSERT_NE(tool->getPosition(), home) << "still on its way";
+  touchDown(caught);
+  ASSERT_TRUE(scene->isPicked(0));
+  const Vec2 held = tool->getPosition();
+  host->advance(0.5);  // no move: the finger stays where it caught the tool
+  EXPECT_EQ(tool->getPosition(), held) << "the return flight stopped when it was caught";
+  EXPECT_NE(tool->getPosition(), home);
+}
+
+TEST_F(SceneFrameTest, TheEyesFollowTheTouchInWorldSpaceUnderASqueezedLayer) {
+  launch("GamePlaySceneProposal");
+  auto* proposal = screen<GamePlaySceneProposal>();
+  ASSERT_NE(proposal, nullptr);
+  host->advance(4);  // both are home
+  proposal->setAnchorPoint({0, 0});
+  proposal->setScale(1, 0.9f);  // squeezed below a banner
+  const GameSceneFrame::Character& girl = proposal->getCharacter(1);
+  ASSERT_NE(girl.eyeBalls, nullptr);
+  const Vec2 eye = girl.eyeBalls->getParent()->convertToWorldSpace(girl.eyeBalls->getPosition());
+  // Just below the eye on screen; the same point in the layer's own units lies above it.
+  const Vec2 finger{eye.x + 100, eye.y - 10};
+  ASSERT_GT(proposal->convertToNodeSpace(finger).y, eye.y);
+  touchDown(finger);
+  const Vec2 moved = girl.eyeBalls->getPosition() - girl.eyeBallsHome;
+  EXPECT_GT(moved.x, 0);
+  EXPECT_LT(moved.y, 0) << "the eye looks down toward the finger";
+}
+
+TEST_F(SceneFrameTest, AMissingNamedChildIsLoggedOnceByFileAndNameAndLeftOut) {
+  ToolScene* scene = launchToolScene();
+  ASSERT_NE(scene, nullptr);
+  const size_t before = host->trace().count("log", "NodeLookup");
+  Node* tools[2] = {};
+  scene->findTools(tools);
+  EXPECT_NE(tools[0], nullptr);
+  EXPECT_EQ(tools[1], nullptr);
+  const auto lines = host->trace().find("log", "NodeLookup");
+  ASSERT_EQ(lines.size() - before, 1u);
+  EXPECT_NE(lines.back().value.find("frame-tools.csb"), std::string::npos) << lines.back().value;
+  EXPECT_NE(lines.back().value.find("\"tool1\""), std::string::npos) << lines.back().value;
 }
 
 TEST_F(SceneFrameTest, TheLevelPanelFollowsTheStoryPageAfterWholeSecondsOfItPlus0_4) {
@@ -229,8 +288,9 @@ TEST_F(SceneFrameTest, TheLevelPanelFollowsTheStoryPageAfterWholeSecondsOfItPlus
       return nullptr;
     };
     scene->showStoryPage();
-    // The page plays "enter" on the first frame; the delay counts from there.
-    host->step(c.delayFrames);
+    // The delay counts from the moment the page is shown (its "enter" starts on the next
+    // frame, as this test shows it between frames).
+    host->step(c.delayFrames - 1);
     EXPECT_EQ(panel(), nullptr);
     host->step(1);
     LevelUp* levelUp = panel();

@@ -3,6 +3,7 @@
 
 #include "GameFixture.h"
 #include "app/StoredSettings.h"
+#include "gv/particle/ParticleSystem.h"
 #include "gv/timeline/Timeline.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/LevelUp.h"
@@ -58,14 +59,26 @@ TEST_F(SelectionTest, EnteringStartsMusicCloudsAndDecorations) {
   }
 }
 
+TEST_F(SelectionTest, TheTapSparkleEmitsOnlyUnderAFinger) {
+  ParticleSystem* sparkle = map->getTapParticles();
+  host->advance(1);
+  EXPECT_FALSE(sparkle->isActive());
+  EXPECT_EQ(sparkle->getParticleCount(), 0u) << "nothing in the corner while no one touches";
+  touchDown({300, 500});
+  EXPECT_TRUE(sparkle->isActive());
+  EXPECT_EQ(sparkle->getPosition(), Vec2(300, 500));
+  touchUp({300, 500});
+  EXPECT_FALSE(sparkle->isActive());
+}
+
 TEST_F(SelectionTest, ButtonsOnlyClickForTheFirstTwoSeconds) {
   ASSERT_GE(inertButton(), 0);
   host->advance(1);
   host->trace().clear();
-  host->touchDown(centreOf(mapButton(0)));
-  host->touchMove(centreOf(mapButton(0)) + Vec2{3, 0});
-  host->touchMove(centreOf(mapButton(0)) + Vec2{6, 0});
-  host->touchUp(centreOf(mapButton(0)) + Vec2{6, 0});
+  touchDown(centreOf(mapButton(0)));
+  touchMove(centreOf(mapButton(0)) + Vec2{3, 0});
+  touchMove(centreOf(mapButton(0)) + Vec2{6, 0});
+  touchUp(centreOf(mapButton(0)) + Vec2{6, 0});
   EXPECT_EQ(host->trace().count("effect", "sounds/sel_0.mp3"), 4u) << "one for every touch event";
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u);
   EXPECT_EQ(host->trace().count("log", "GamePlaySceneSelection"), 4u);
@@ -77,7 +90,7 @@ TEST_F(SelectionTest, ButtonsOnlyClickForTheFirstTwoSeconds) {
 
 TEST_F(SelectionTest, ButtonLogsItsPosition) {
   host->trace().clear();
-  host->tap(centreOf(mapButton(3)));
+  tap(centreOf(mapButton(3)));
   const auto lines = host->trace().find("log", "GamePlaySceneSelection");
   ASSERT_FALSE(lines.empty());
   const Vec2 at = mapButton(3)->getPosition();
@@ -93,7 +106,7 @@ TEST_F(SelectionTest, AButtonWithoutItsSceneStaysInert) {
   host->advance(3);
   const size_t listeners = Stage::get().events().listenerCount();
   host->trace().clear();
-  host->tap(centreOf(mapButton(j)));
+  tap(centreOf(mapButton(j)));
   EXPECT_EQ(host->trace().count("effect", "sounds/sel_0.mp3"), 2u);
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u);
   EXPECT_TRUE(map->isPickAllowed());
@@ -105,7 +118,7 @@ TEST_F(SelectionTest, AButtonWithoutItsSceneStaysInert) {
 TEST_F(SelectionTest, HomeWorksFromTheStartAndLeavesOnce) {
   host->advance(0.5);  // picks are still locked
   host->trace().clear();
-  host->tap({60, 60});
+  tap({60, 60});
   // Input closes; building the next screen opens it again.
   const auto inputWrites = host->trace().find("store", stored::touchState.key);
   ASSERT_GE(inputWrites.size(), 2u);
@@ -113,7 +126,7 @@ TEST_F(SelectionTest, HomeWorksFromTheStartAndLeavesOnce) {
   EXPECT_TRUE(store().getBool(stored::touchState.key));
   EXPECT_EQ(host->trace().count("effect-stop-all"), 1u);
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u);
-  host->tap({60, 60});
+  tap({60, 60});
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u) << "nothing hears a second tap";
   host->step();
   ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
@@ -131,10 +144,10 @@ TEST_F(SelectionTest, ComingBackRestartsTheMusicOnlyWhileItIsOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     host->advance(3);
-    if (store().getBool(stored::soundState.key, true) != c.musicOn) host->tap({580, 60});
+    if (store().getBool(stored::soundState.key, true) != c.musicOn) tap({580, 60});
     ASSERT_EQ(store().getBool(stored::soundState.key, true), c.musicOn);
     host->trace().clear();
-    host->tap({60, 60});  // home rebuilds the map, as coming back from a scene does
+    tap({60, 60});  // home rebuilds the map, as coming back from a scene does
     host->step();
     ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
     map = screen<GamePlaySceneSelection>();
@@ -146,7 +159,7 @@ TEST_F(SelectionTest, HomeIgnoresTapsWhileSceneInputIsClosed) {
   host->advance(3);
   Animations::disableSceneTouch();
   host->trace().clear();
-  host->tap({60, 60});
+  tap({60, 60});
   EXPECT_EQ(host->trace().count("effect"), 0u);
   EXPECT_NE(Stage::get().events().listenerCount(), 0u);
 }
@@ -159,21 +172,23 @@ TEST_F(SelectionTest, OnePickZoomsTowardItsButtonAndStartsTheScene) {
   if (j < 0) GTEST_SKIP() << "no story scene is built yet";
   host->advance(2.1);
   host->trace().clear();
-  host->touchDown(centreOf(mapButton(j)));
+  touchDown(centreOf(mapButton(j)));
+  const double picked = now();
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u);
   EXPECT_FALSE(map->isPickAllowed());
-  host->touchUp(centreOf(mapButton(j)));
-  host->tap(centreOf(mapButton((j + 1) % 10)));
+  touchUp(centreOf(mapButton(j)));
+  tap(centreOf(mapButton((j + 1) % 10)));
   EXPECT_EQ(host->trace().count("effect", "sounds/sel_0.mp3"), 1u) << "nothing hears later taps";
   host->step();
   const AnimationInfo* zoom =
       map->getMapTimeline()->getAnimationInfo("zoom" + std::to_string(j + 1));
   ASSERT_NE(zoom, nullptr);
   EXPECT_EQ(map->getMapTimeline()->getStartFrame(), zoom->startIndex);
-  const double picked = now();
   host->advance(1);
   const auto scenes = host->trace().find("scene");
   ASSERT_EQ(scenes.size(), 1u);
+  // The zoom's call-back asks for the scene 0.7 s after the pick; the change starts on the
+  // following tick.
   EXPECT_NEAR(scenes[0].time - picked, 0.7 + 1.0 / 30, 1e-6);
 }
 

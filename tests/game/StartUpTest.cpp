@@ -137,7 +137,7 @@ TEST_F(StartUpTest, ScreenNamesListTheScreensThatExist) {
 TEST_F(StartUpTest, BackgroundAndForegroundOnlyStopAndRestartTheFrameLoop) {
   launch("GamePlaySceneSelection");
   host->advance(3);
-  host->tap({580, 60});  // sound off
+  tap({580, 60});  // sound off
   ASSERT_FALSE(store().getBool(stored::soundState.key, true));
   const size_t eventsBefore = host->trace().events().size();
   const double timeBefore = now();

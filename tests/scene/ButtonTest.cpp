@@ -40,6 +40,7 @@ TEST_F(ButtonTest, HearsEveryPhaseOfATouchThatBeganInsideAndSwallowsIt) {
   host->touchMove({330, 490});
   host->touchMove({600, 900});  // leaving the box still reports the moves
   host->touchUp({600, 900});
+  host->step();  // posted input arrives on the next tick
   EXPECT_EQ(heard, (std::vector<Type>{Type::Began, Type::Moved, Type::Moved, Type::Ended}));
   EXPECT_EQ(lastSender, button);
   EXPECT_EQ(layerHeard, 0);
@@ -47,6 +48,7 @@ TEST_F(ButtonTest, HearsEveryPhaseOfATouchThatBeganInsideAndSwallowsIt) {
   heard.clear();
   host->touchDown({300, 450});
   host->touchCancel();
+  host->step();
   EXPECT_EQ(heard, (std::vector<Type>{Type::Began, Type::Canceled}));
 }
 
@@ -76,6 +78,7 @@ TEST_F(ButtonTest, IgnoresTouchesItDoesNotTakeAndLetsThemThrough) {
     host->touchDown(c.point);
     host->touchMove({320, 480});
     host->touchUp({320, 480});
+    host->step();
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(layerHeard, 1);
     holder->removeFromParent();
@@ -90,9 +93,11 @@ TEST_F(ButtonTest, TakesTheTouchInItsParentsSpace) {
   Button* button = addButton(holder);
   button->setPosition(50, 50);  // world box (100, 100)..(300, 300)
   host->tap({290, 290});
+  host->step();
   EXPECT_EQ(heard, (std::vector<Type>{Type::Began, Type::Ended}));
   heard.clear();
   host->tap({310, 150});
+  host->step();
   EXPECT_TRUE(heard.empty());
 }
 
@@ -104,6 +109,7 @@ TEST_F(ButtonTest, ButtonsOfSceneFilesTakeTouches) {
   std::vector<Type> pressHeard;
   press->addTouchEventListener([&](Button*, Type type) { pressHeard.push_back(type); });
   host->tap({20, 20});
+  host->step();
   EXPECT_EQ(pressHeard, (std::vector<Type>{Type::Began, Type::Ended}));
   EXPECT_EQ(layerHeard, 0);
 }
@@ -118,12 +124,14 @@ TEST_F(ButtonTest, SurvivesItsOwnRemovalAndListensAgainWhenItReenters) {
   host->touchDown({320, 480});
   host->touchMove({330, 480});
   host->touchUp({330, 480});
+  host->step();
   EXPECT_EQ(heard, std::vector<Type>{Type::Began});
 
   heard.clear();
   button->addTouchEventListener([&](Button*, Type type) { heard.push_back(type); });
   layer->addChild(button);
   host->tap({320, 480});
+  host->step();
   EXPECT_EQ(heard, (std::vector<Type>{Type::Began, Type::Ended}));
 }
 

@@ -28,6 +28,28 @@ class MenuTest : public SceneFileFixture {
     layer->addChild(menu);
   }
 
+  // Input is posted: each of these also runs the tick that delivers it.
+  void down(Vec2 point) {
+    host->touchDown(point);
+    host->step();
+  }
+  void move(Vec2 point) {
+    host->touchMove(point);
+    host->step();
+  }
+  void up(Vec2 point) {
+    host->touchUp(point);
+    host->step();
+  }
+  void cancel() {
+    host->touchCancel();
+    host->step();
+  }
+  void tap(Vec2 point) {
+    host->tap(point);
+    host->step();
+  }
+
   MenuItemImage* sound = nullptr;
   MenuItemImage* home = nullptr;
   Menu* menu = nullptr;
@@ -35,12 +57,12 @@ class MenuTest : public SceneFileFixture {
 };
 
 TEST_F(MenuTest, ShowsThePressedPictureWhileHeldAndActivatesOnRelease) {
-  host->touchDown({210, 190});
+  down({210, 190});
   EXPECT_TRUE(sound->isSelected());
   EXPECT_FALSE(sound->getNormalImage()->isVisible());
   EXPECT_TRUE(sound->getPressedImage()->isVisible());
   EXPECT_TRUE(senders.empty());
-  host->touchUp({210, 190});
+  up({210, 190});
   EXPECT_FALSE(sound->isSelected());
   EXPECT_TRUE(sound->getNormalImage()->isVisible());
   EXPECT_FALSE(sound->getPressedImage()->isVisible());
@@ -48,27 +70,27 @@ TEST_F(MenuTest, ShowsThePressedPictureWhileHeldAndActivatesOnRelease) {
   EXPECT_EQ(layerHeard, 0);
 
   // Without a pressed picture the normal one stays.
-  host->touchDown({400, 200});
+  down({400, 200});
   EXPECT_TRUE(home->getNormalImage()->isVisible());
-  host->touchUp({400, 200});
+  up({400, 200});
   EXPECT_EQ(senders, (std::vector<Ref*>{sound, home}));
 }
 
 TEST_F(MenuTest, OnlyAReleaseOnThePressedItemActivatesIt) {
-  host->touchDown({200, 200});
-  host->touchMove({300, 600});
+  down({200, 200});
+  move({300, 600});
   EXPECT_FALSE(sound->isSelected());
   EXPECT_TRUE(sound->getNormalImage()->isVisible());
-  host->touchMove({205, 205});
+  move({205, 205});
   EXPECT_TRUE(sound->isSelected());
-  host->touchMove({400, 200});  // onto the other item
+  move({400, 200});  // onto the other item
   EXPECT_FALSE(sound->isSelected());
   EXPECT_FALSE(home->isSelected());
-  host->touchUp({400, 200});
+  up({400, 200});
   EXPECT_TRUE(senders.empty());
 
-  host->touchDown({200, 200});
-  host->touchCancel();
+  down({200, 200});
+  cancel();
   EXPECT_FALSE(sound->isSelected());
   EXPECT_TRUE(senders.empty());
 }
@@ -91,13 +113,13 @@ TEST_F(MenuTest, IgnoredTouchesFallThroughToWhatLiesBelow) {
     SCOPED_TRACE(c.name);
     layerHeard = 0;
     c.change();
-    host->tap({200, 200});
+    tap({200, 200});
     EXPECT_TRUE(senders.empty());
     EXPECT_FALSE(sound->isSelected());
     EXPECT_EQ(layerHeard, 1);
     c.undo();
   }
-  host->tap({200, 200});
+  tap({200, 200});
   EXPECT_EQ(senders, std::vector<Ref*>{sound});
 }
 
@@ -109,7 +131,7 @@ TEST_F(MenuTest, ReplacedPicturesToggleASoundButton) {
     item->setNormalImage(Sprite::create(soundOn ? "soundOn.png" : "soundOff.png"));
     item->setPressedImage(Sprite::create(soundOn ? "soundOff.png" : "soundOn.png"));
   });
-  host->tap({200, 200});
+  tap({200, 200});
   EXPECT_FALSE(soundOn);
   EXPECT_EQ(sound->getNormalImage()->getTextureFile(), "soundOff.png");
   EXPECT_EQ(sound->getPressedImage()->getTextureFile(), "soundOn.png");
@@ -118,10 +140,10 @@ TEST_F(MenuTest, ReplacedPicturesToggleASoundButton) {
   EXPECT_FALSE(sound->getPressedImage()->isVisible());
   EXPECT_EQ(sound->getContentSize(), Size(90, 90));
 
-  host->touchDown({200, 200});
+  down({200, 200});
   EXPECT_EQ(sound->getPressedImage()->getTextureFile(), "soundOn.png");
   EXPECT_TRUE(sound->getPressedImage()->isVisible());
-  host->touchUp({200, 200});
+  up({200, 200});
   EXPECT_TRUE(soundOn);
   EXPECT_EQ(sound->getNormalImage()->getTextureFile(), "soundOn.png");
 }
@@ -131,10 +153,10 @@ TEST_F(MenuTest, ACallBackMayRemoveTheMenu) {
     senders.push_back(sender);
     menu->removeFromParent();
   });
-  host->tap({200, 200});
+  tap({200, 200});
   host->step(2);
   EXPECT_EQ(senders.size(), 1u);
-  host->tap({200, 200});
+  tap({200, 200});
   EXPECT_EQ(senders.size(), 1u);
   EXPECT_EQ(layerHeard, 1);
 }

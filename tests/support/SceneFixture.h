@@ -20,7 +20,7 @@ class SceneFixture : public ::testing::Test {
     layer = Layer::create();
     scene->addChild(layer);
     host->runScene(scene);
-    host->step();  // the first scene enters on the next frame
+    host->step();  // tests begin one whole frame in, as a running game would
   }
   void TearDown() override { host.reset(); }
   virtual HostOptions options() { return {}; }

@@ -6,6 +6,7 @@ void Action::start(Node* target) {
   target_ = target;
   started_ = true;
   done_ = false;
+  beganThisTick_ = false;
 }
 
 void ActionInstant::step(double /*dt*/) {
@@ -17,16 +18,20 @@ void ActionInstant::step(double /*dt*/) {
 void ActionInterval::start(Node* target) {
   FiniteTimeAction::start(target);
   elapsed_ = 0;
+  stepped_ = false;
 }
 
 void ActionInterval::step(double dt) {
   if (isDone()) return;
   elapsed_ += dt;
-  if (elapsed_ >= duration_ - kTimeTolerance) {
+  const bool firstStep = !stepped_;
+  stepped_ = true;
+  const bool mayEnd = !endsOnLaterTick() || (dt > 0 && !(firstStep && beganThisTick()));
+  if (mayEnd && elapsed_ >= duration_ - kTimeTolerance) {
     finish();
     update(1.0f);
   } else {
-    update(float(elapsed_ / duration_));
+    update(duration_ > 0 ? float(elapsed_ / duration_) : 0.0f);
   }
 }
 

@@ -27,9 +27,14 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   action->retain();
   action->rewind();
   action->done_ = false;
-  // Actions run during an update wait for the next one.
+  action->scheduled_ = true;
+  action->countsFirstTick_ = !tickOpen_;
   action->bornInUpdate_ = updating_ ? updateSerial_ : 0;
   entry->actions.push_back(action);
+  if (updating_) {
+    action->retain();
+    born_.emplace_back(target, action);
+  }
 }
 
 void ActionManager::removeAllActionsFromTarget(const Node* target) {
@@ -38,6 +43,7 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
   for (Action*& action : entry->actions) {
     if (action == nullptr) continue;
     Action* removed = std::exchange(action, nullptr);
+    removed->scheduled_ = false;
     removed->stop();
     removed->release();
   }
@@ -51,6 +57,7 @@ void ActionManager::removeAction(Action* action, const Node* target) {
   auto it = std::find(entry->actions.begin(), entry->actions.end(), action);
   if (it == entry->actions.end()) return;
   *it = nullptr;
+  action->scheduled_ = false;
   action->stop();
   action->release();
   needsCompaction_ = true;
@@ -89,38 +96,74 @@ void ActionManager::removeAll() {
   for (Entry* entry : order_) {
     for (Action*& action : entry->actions) {
       if (action == nullptr) continue;
-      std::exchange(action, nullptr)->release();
+      Action* removed = std::exchange(action, nullptr);
+      removed->scheduled_ = false;
+      removed->release();
     }
   }
   needsCompaction_ = true;
   if (!updating_) compact();
 }
 
+void ActionManager::stepAction(Entry* entry, size_t slot, double dt) {
+  Action* action = entry->actions[slot];
+  action->retain();
+  double share = dt;
+  if (!action->isStarted()) {
+    action->start(entry->target);
+    if (!action->countsFirstTick_) {
+      share = 0;  // run during this tick: no time of its own yet
+      action->markBeganThisTick();
+    }
+  }
+  action->step(share);
+  // The call-back may have added actions to this node: the slot is found again by index.
+  if (action->isDone() && entry->actions[slot] == action) {
+    entry->actions[slot] = nullptr;
+    action->scheduled_ = false;
+    action->stop();
+    action->release();
+    needsCompaction_ = true;
+  }
+  action->release();
+}
+
 void ActionManager::update(double dt) {
   ++updateSerial_;
   updating_ = true;
-  // Entries added during the update are appended and skipped: their actions are all new.
+  tickOpen_ = true;
+  // Entries added during the update are appended and skipped: their actions are all new,
+  // and the actions born in this update take their first step after this pass.
   const size_t entryCount = order_.size();
   for (size_t e = 0; e < entryCount; ++e) {
     Entry* entry = order_[e];
     for (size_t i = 0; i < entry->actions.size(); ++i) {
       if (entry->paused) break;  // a call-back may pause its own node
-      Action* action = entry->actions[i];
+      const Action* action = entry->actions[i];
       if (action == nullptr || action->bornInUpdate_ == updateSerial_) continue;
-      action->retain();
-      if (!action->isStarted()) action->start(entry->target);
-      action->step(dt);
-      if (action->isDone() && entry->actions[i] == action) {
-        entry->actions[i] = nullptr;
-        action->stop();
-        action->release();
-        needsCompaction_ = true;
-      }
-      action->release();
+      stepAction(entry, i, dt);
     }
   }
+  runActionsBornInThisUpdate();
   updating_ = false;
+  tickOpen_ = false;
   if (needsCompaction_) compact();
+}
+
+void ActionManager::runActionsBornInThisUpdate() {
+  // A chain of call-backs that each run the next would never end the tick: past this many
+  // the rest start on the next tick.
+  constexpr size_t kMostBornPerTick = 100000;
+  for (size_t n = 0; n < born_.size() && n < kMostBornPerTick; ++n) {
+    const auto [target, action] = born_[n];  // a copy: stepping may add to born_
+    if (!action->isScheduled() || action->isStarted()) continue;
+    Entry* entry = find(target);
+    if (entry == nullptr || entry->paused) continue;
+    auto it = std::find(entry->actions.begin(), entry->actions.end(), action);
+    if (it != entry->actions.end()) stepAction(entry, size_t(it - entry->actions.begin()), 0);
+  }
+  for (const auto& [target, action] : born_) action->release();
+  born_.clear();
 }
 
 void ActionManager::compact() {

@@ -20,6 +20,13 @@ void RepeatForever::step(double dt) {
   RefPtr<RepeatForever> self(this);
   if (inner_->isDone()) inner_->start(target_);
   inner_->step(inner_->isInstant() ? 0 : dt);
+  // An element that takes time starts again on the tick it ended, so no frame is lost
+  // between rounds; one of no duration waits for the next tick, or it would never stop.
+  if (target_ != nullptr && inner_->isDone() && inner_->getDuration() > 0) {
+    inner_->start(target_);
+    inner_->markBeganThisTick();
+    inner_->step(0);
+  }
 }
 
 void RepeatForever::stop() {

@@ -23,6 +23,7 @@ Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : FiniteTimeAc
 void Sequence::start(Node* target) {
   FiniteTimeAction::start(target);
   current_ = 0;
+  stepped_ = false;
   for (auto& action : actions_) action->rewind();
 }
 
@@ -30,18 +31,24 @@ void Sequence::step(double dt) {
   if (isDone()) return;
   // Retained: a call-back may stop this very sequence.
   RefPtr<Sequence> self(this);
-  bool firstThisFrame = true;
+  // An element reached after another one ran on this tick begins on this tick. Call-backs
+  // take no time, so the elements after them share this step's time; after a timed element
+  // ends, the next one starts with no time of its own (a wait then counts from the next tick).
+  bool onThisTick = !stepped_ && beganThisTick();
+  stepped_ = true;
+  double share = dt;
   while (current_ < actions_.size()) {
     FiniteTimeAction* action = actions_[current_];
     if (!action->isStarted()) {
-      if (!action->isInstant() && !firstThisFrame) return;
       action->start(target_);
+      if (onThisTick) action->markBeganThisTick();
     }
-    action->step(action->isInstant() ? 0 : dt);
+    action->step(action->isInstant() ? 0 : share);
     if (target_ == nullptr) return;  // stopped from inside the step
     if (!action->isDone()) return;
     ++current_;
-    firstThisFrame = false;
+    onThisTick = true;
+    if (!action->isInstant()) share = 0;
   }
   finish();
 }

@@ -23,6 +23,11 @@ void Spawn::start(Node* target) {
   for (auto& action : actions_) action->start(target);
 }
 
+void Spawn::markBeganThisTick() {
+  FiniteTimeAction::markBeganThisTick();
+  for (auto& action : actions_) action->markBeganThisTick();
+}
+
 void Spawn::step(double dt) {
   if (isDone()) return;
   RefPtr<Spawn> self(this);

@@ -103,25 +103,25 @@ Vec2 HeadlessHost::pixelToDesign(Vec2 pixel) const {
 void HeadlessHost::touchDown(Vec2 point) {
   if (touch_) touchUp(touch_->getLocation());
   touch_.emplace(nextTouchId_++, point);
-  stage().events().dispatchTouch(TouchPhase::Began, *touch_);
+  stage().postTouch(TouchPhase::Began, *touch_);
 }
 
 void HeadlessHost::touchMove(Vec2 point) {
   if (!touch_) return;
   touch_->moveTo(point);
-  stage().events().dispatchTouch(TouchPhase::Moved, *touch_);
+  stage().postTouch(TouchPhase::Moved, *touch_);
 }
 
 void HeadlessHost::touchUp(Vec2 point) {
   if (!touch_) return;
   touch_->moveTo(point);
-  stage().events().dispatchTouch(TouchPhase::Ended, *touch_);
+  stage().postTouch(TouchPhase::Ended, *touch_);
   touch_.reset();
 }
 
 void HeadlessHost::touchCancel() {
   if (!touch_) return;
-  stage().events().dispatchTouch(TouchPhase::Cancelled, *touch_);
+  stage().postTouch(TouchPhase::Cancelled, *touch_);
   touch_.reset();
 }
 
@@ -131,8 +131,8 @@ void HeadlessHost::tap(Vec2 point) {
 }
 
 void HeadlessHost::back() {
-  stage().events().dispatchKey(KeyCode::Back, true);
-  stage().events().dispatchKey(KeyCode::Back, false);
+  stage().postKey(KeyCode::Back, true);
+  stage().postKey(KeyCode::Back, false);
 }
 
 }  // namespace gv

@@ -87,6 +87,7 @@ void Stage::runWithScene(Scene* scene) {
   pending_ = scene;
   pendingFade_ = 0;
   pendingIsFirst_ = running_ == nullptr;
+  if (pendingIsFirst_ && !leaving_) startPendingScene();  // the launch's scene enters at once
 }
 
 void Stage::replaceScene(Scene* scene, double fadeSeconds) {
@@ -135,28 +136,57 @@ void Stage::startPendingScene() {
 void Stage::finishTransition() {
   RefPtr<Scene> old = std::move(leaving_);
   leaving_.reset();
-  events_->setEnabled(true);
-  running_->onFadeInDone();
+  // The leaving screen is gone before the new one's after-fade step begins its work.
   old->onExit();
   old->cleanup();
+  old.reset();
+  events_->setEnabled(true);
+  running_->onFadeInDone();
+}
+
+void Stage::advanceFade(double dt) {
+  if (!leaving_) return;
+  fadeElapsed_ += dt;
+  if (fadeElapsed_ >= fadeDuration_ - 1e-3) finishTransition();
+}
+
+void Stage::postTouch(TouchPhase phase, const Touch& touch) {
+  input_.push_back({true, phase, touch, KeyCode::Back, false});
+}
+
+void Stage::postKey(KeyCode code, bool pressed) {
+  input_.push_back({false, TouchPhase::Began, Touch(0, {}), code, pressed});
+}
+
+void Stage::deliverInput() {
+  std::vector<PostedInput> input;
+  input.swap(input_);  // a handler may post more; it comes on the next tick
+  for (PostedInput& event : input) {
+    if (event.isTouch) {
+      events_->dispatchTouch(event.phase, event.touch);
+    } else {
+      events_->dispatchKey(event.key, event.pressed);
+    }
+  }
 }
 
 void Stage::tick(double dt) {
   time_ += dt;
   ++frames_;
+  actions_->beginTick();
   std::vector<std::function<void()>> tasks;
   {
     std::lock_guard<std::mutex> lock(tasksMutex_);
     tasks.swap(mainThreadTasks_);
   }
   for (auto& task : tasks) task();
+  deliverInput();
   startPendingScene();
+  // A fade that starts on this tick counts it as its first; one that ends runs its hooks
+  // before the actions, so what they run starts on this tick.
+  advanceFade(dt);
   scheduler_->update(dt);
   actions_->update(dt);
-  if (leaving_) {
-    fadeElapsed_ += dt;
-    if (fadeElapsed_ >= fadeDuration_ - 1e-3) finishTransition();
-  }
   AutoreleasePool::current().drain();
 }
 

@@ -22,6 +22,7 @@ class Sequence : public FiniteTimeAction {
   explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
   std::vector<RefPtr<FiniteTimeAction>> actions_;
   size_t current_ = 0;
+  bool stepped_ = false;
 };
 
 }  // namespace gv

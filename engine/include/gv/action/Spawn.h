@@ -15,6 +15,7 @@ class Spawn : public FiniteTimeAction {
 
   void start(Node* target) override;
   void step(double dt) override;
+  void markBeganThisTick() override;
   void stop() override;
 
  private:

@@ -10,6 +10,9 @@ class Wait : public ActionInterval {
   static Wait* create(double seconds);
   void update(float) override {}
 
+ protected:
+  bool endsOnLaterTick() const override { return true; }
+
  private:
   explicit Wait(double seconds) : ActionInterval(seconds) {}
 };

@@ -43,7 +43,8 @@ class HeadlessHost {
   void advance(double seconds);
   void step(int frames = 1);
 
-  // Design units, origin bottom left.
+  // Input reaches the game at the start of the next step, as a device's would on its next
+  // frame. Design units, origin bottom left.
   void touchDown(Vec2 point);
   void touchMove(Vec2 point);
   void touchUp(Vec2 point);

@@ -2,16 +2,24 @@
 // engine's services. One stage exists at a time; a host (the headless host or the player)
 // creates it with Stage::create and ends it with Stage::destroy.
 //
-// Frame order (tick): the pending scene change starts, schedules run, actions run, the
-// fade advances (and may finish), the autorelease pool is drained.
+// Frame order (tick): the clock advances, work handed over from other threads runs, the
+// input posted since the last tick is delivered, the pending scene change starts, the fade
+// advances (and may finish), schedules run, actions run, the autorelease pool is drained.
+// Everything up to the actions is "during the tick": actions run there start on this tick
+// (the timing rules are in gv/action/Action.h).
 //
-// Scene change with a fade of d seconds (requested at any time; starts on the next tick):
+// The first scene (runWithScene with nothing running) enters at once: its onEnter and
+// onFadeInDone run inside the call.
+//
+// Scene change with a fade of d seconds (requested at any time; starts on the next tick,
+// or on this one when requested by its input):
 // - the leaving scene is paused at once (actions, timelines, delayed sounds) and keeps its
 //   last pose; no touch or key reaches either scene until the fade ends;
 // - the entering scene's onEnter runs when the fade starts, and it runs from then on;
 // - the fade finishes on the tick where its elapsed time reaches d (d = 0.5 s at 30 fps:
-//   the 15th tick, counting the one it started on); on that tick the entering scene's
-//   onFadeInDone runs, then the leaving scene's onExit and clean-up, then it is released;
+//   the 15th tick, counting the one it started on); on that tick, before the actions, the
+//   leaving scene's onExit and clean-up run and it is released, then the entering scene's
+//   onFadeInDone runs;
 // - a change requested during a fade waits for its end; the last request wins.
 #pragma once
 
@@ -23,6 +31,9 @@
 
 #include "gv/base/Geometry.h"
 #include "gv/base/RefPtr.h"
+#include "gv/event/EventDispatcher.h"
+#include "gv/event/KeyCode.h"
+#include "gv/event/Touch.h"
 #include "gv/node/Scene.h"
 
 namespace gv {
@@ -108,11 +119,26 @@ class Stage {
   // Work to run on the main thread at the start of the next tick (HTTP, captures).
   void runOnMainThread(std::function<void()> task);
 
+  // Input from the platform, delivered in order at the start of the next tick.
+  void postTouch(TouchPhase phase, const Touch& touch);
+  void postKey(KeyCode code, bool pressed);
+  bool hasPostedInput() const { return !input_.empty(); }
+
   ~Stage();
 
  private:
   Stage();
+  struct PostedInput {
+    bool isTouch;
+    TouchPhase phase;
+    Touch touch;
+    KeyCode key;
+    bool pressed;
+  };
+
+  void deliverInput();
   void startPendingScene();
+  void advanceFade(double dt);
   void finishTransition();
   void tracedSceneChange(Scene* scene);
 
@@ -144,6 +170,7 @@ class Stage {
   std::function<void(const std::string&)> urlHandler_;
   std::mutex tasksMutex_;  // the one lock: worker threads hand results to the main thread
   std::vector<std::function<void()>> mainThreadTasks_;
+  std::vector<PostedInput> input_;
 };
 
 }  // namespace gv

@@ -1,0 +1,33 @@
+// The two factories every full screen has, written once: create() builds the layer and
+// runs its set-up step (null when that fails, the object released), createScene() wraps
+// it in a new engine scene. A screen derives Screen<ItsClass, ItsBase> and befriends it.
+#pragma once
+
+#include <new>
+
+#include "base/loadAd.h"
+#include "gv/node/Scene.h"
+
+template <class Self, class Base = loadAd>
+class Screen : public Base {
+ public:
+  using Base::Base;
+
+  static Self* create() {
+    Self* screen = new (std::nothrow) Self();
+    if (screen == nullptr) return nullptr;
+    if (!screen->setUp()) {
+      screen->release();
+      return nullptr;
+    }
+    screen->autorelease();
+    return screen;
+  }
+
+  // A scene without the layer when the layer's set-up fails.
+  static gv::Scene* createScene() {
+    gv::Scene* scene = gv::Scene::create();
+    if (Self* layer = create()) scene->addChild(layer);
+    return scene;
+  }
+};
