@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <tuple>
@@ -156,6 +157,15 @@ TEST_F(AssetPackTest, EverySoundDecodesToItsDeclaredLength) {
       // MP3 frames pad the end by up to a frame and the encoder delay: a few hundredths.
       EXPECT_GE(seconds, entry.seconds - 0.02);
       EXPECT_LE(seconds, entry.seconds + 0.1);
+      // A voice, a key tone and the music play together; their peaks must add up below
+      // full scale, or the mixer clips the three.
+      const Sint16* samples = reinterpret_cast<const Sint16*>(chunk->abuf);
+      int peak = 0;
+      for (Uint32 i = 0; i < chunk->alen / sizeof(Sint16); ++i) {
+        peak = std::max(peak, std::abs(int{samples[i]}));
+      }
+      EXPECT_LT(peak * 3, 32768) << "peak " << peak << " of 32767";
+      EXPECT_GT(peak, 32768 / 20) << "too quiet to hear beside the music";
       Mix_FreeChunk(chunk);
       ++checked;
     }
