@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -185,6 +187,45 @@ TEST_F(AssetPackTest, EveryPictureComesFromItsSvgAndEverySvgIsListed) {
         << "the built picture is not its SVG's rendering";
   }
   fs::remove_all(scratch);
+}
+
+// Words appear only where the story itself shows words; everything else says what it is by
+// how it looks. A label creeping back onto an object fails here.
+TEST_F(AssetPackTest, WordsAppearOnlyWhereTheStoryShowsThem) {
+  struct Place {
+    const char* part;  // found anywhere in the picture's name
+    const char* why;
+  };
+  const Place wordy[] = {
+      {"/popup", "speech pop-ups say their short sentence"},
+      {"/phone-digits", "the phone shows the number dialled"},
+      {"/phone-keys", "the phone's keys carry their digits"},
+      {"levelupNumebrs/lev-", "the level panel shows the level's number"},
+      {"selection/level", "the level map's badges carry their number"},
+      {"level/title", "the level panel's title"},
+  };
+  std::size_t withWords = 0;
+  for (const PictureEntry& entry : everyPicture()) {
+    SCOPED_TRACE(entry.name);
+    std::ifstream file(fs::path(GV_ART_DIR) / entry.source());
+    const std::string svg{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(svg.empty());
+    const bool hasText = svg.find("<text") != std::string::npos;
+    const bool mayHaveText = std::any_of(std::begin(wordy), std::end(wordy), [&](const Place& p) {
+      return ("/" + entry.name).find(p.part) != std::string::npos;
+    });
+    EXPECT_TRUE(!hasText || mayHaveText) << "writes words on a thing that should show itself";
+    if (!hasText) continue;
+    ++withWords;
+    // rsvg falls back to any font without a word; only the pack's font is installed for sure.
+    std::size_t at = 0;
+    while ((at = svg.find("<text", at)) != std::string::npos) {
+      const std::string element = svg.substr(at, svg.find('>', at) - at);
+      EXPECT_NE(element.find("font-family=\"DejaVu Sans\""), std::string::npos) << element;
+      ++at;
+    }
+  }
+  EXPECT_GT(withWords, 0u) << "the speech pop-ups and level numbers lost their words";
 }
 
 class AudioDevice {
