@@ -1,9 +1,9 @@
 #pragma once
-// A picture manifest (*.art): one placeholder picture a line,
-//   name  WxH  shape  colour[,colour...]  [label[|label...]]
-// read by gv_artgen to draw the pictures and by the asset tests to check the build tree.
+// A picture manifest (*.art): the pictures of one screen, one a line,
+//   name  WxH  [plain]
+// each drawn as assets/art/<name without .png>.svg and rendered at build time. Read by the
+// asset build for the sizes the scene files expect and by the asset tests to check the pack.
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,26 +13,16 @@
 
 namespace gv::artgen {
 
-struct Colour {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  std::uint8_t a = 255;
-  bool operator==(const Colour&) const = default;
-};
-
-enum class Shape { Rect, Round, Circle, Transparent, Plain, Soft, Gradient, Grid };
-
 struct PictureEntry {
-  std::string name;
+  std::string name;  // the PNG below misc/, e.g. "proposal/tree1.png"
   int width = 0;
   int height = 0;
-  Shape shape = Shape::Rect;
-  int columns = 1;  // tiles across and down; more than one only for Shape::Grid
-  int rows = 1;
-  std::vector<Colour> colours;      // one per tile, row by row from the top left
-  std::vector<std::string> labels;  // one per tile; empty strings draw no label
+  // One colour on purpose (a black band, a white flash); every other picture must show more.
+  bool plain = false;
   int line = 0;
+
+  // The SVG source below assets/art/, e.g. "proposal/tree1.svg".
+  std::string source() const;
 };
 
 class ArtManifest {

@@ -32,9 +32,10 @@ std::vector<std::string> SoundRenderer::soxArguments(const SoundEntry& entry,
                                    "-t", "mp3", "-C", "96", file.string(), "synth", length};
   args.insert(args.end(), entry.recipe.begin(), entry.recipe.end());
   // Short fades keep the ends from clicking; the trim holds the declared length even when a
-  // recipe's effects (echo, reverb) would ring on.
-  const std::vector<std::string> finish = {"fade", "q",  "0.01", length, "0.04", "gain",
-                                           "-n",   "-3", "trim", "0",    length};
+  // recipe's effects (echo, reverb) would ring on. Peaks at -10 dBFS leave room for three
+  // sounds at once (a voice, a key tone, the music) before the mixer clips.
+  const std::vector<std::string> finish = {"fade", "q",   "0.01", length, "0.04", "gain",
+                                           "-n",   "-10", "trim", "0",    length};
   args.insert(args.end(), finish.begin(), finish.end());
   return args;
 }

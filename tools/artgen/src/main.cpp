@@ -1,7 +1,7 @@
-// gv_artgen: draws the placeholder pictures of *.art manifests and synthesises the sounds of
-// *.sound manifests into the build tree. Run by the asset build; see docs/assets.md.
+// gv_artgen: synthesises the placeholder sounds of *.sound manifests into the build tree.
+// Run by the asset build; pictures are SVG sources rendered by librsvg (docs/assets.md).
 //
-//   gv_artgen --out DIR [--font FILE] [--sox PROGRAM] MANIFEST...
+//   gv_artgen --out DIR [--sox PROGRAM] MANIFEST...
 
 #include <cstdio>
 #include <filesystem>
@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ArtManifest.h"
-#include "PictureRenderer.h"
 #include "SoundManifest.h"
 #include "SoundRenderer.h"
 
@@ -21,15 +19,14 @@ using namespace gv::artgen;
 
 struct Options {
   fs::path out;
-  fs::path font;
   fs::path sox = "/usr/bin/sox";
   std::vector<fs::path> manifests;
 };
 
 void usage() {
   std::fprintf(stderr,
-               "usage: gv_artgen --out DIR [--font FILE] [--sox PROGRAM] MANIFEST...\n"
-               "  *.art manifests need --font, *.sound manifests run sox\n");
+               "usage: gv_artgen --out DIR [--sox PROGRAM] MANIFEST...\n"
+               "  *.sound manifests run sox; pictures are rendered from assets/art/*.svg\n");
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -38,8 +35,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
     bool hasValue = i + 1 < argc;
     if (arg == "--out" && hasValue) {
       options.out = argv[++i];
-    } else if (arg == "--font" && hasValue) {
-      options.font = argv[++i];
     } else if (arg == "--sox" && hasValue) {
       options.sox = argv[++i];
     } else if (!arg.starts_with("--")) {
@@ -58,28 +53,6 @@ bool reportErrors(const fs::path& path, const Manifest& manifest) {
     std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), error.line, error.message.c_str());
   }
   return manifest.errors.empty();
-}
-
-bool makePictures(const fs::path& path, const Options& options) {
-  ArtManifest manifest = ArtManifest::load(path);
-  if (!reportErrors(path, manifest)) return false;
-  if (options.font.empty()) {
-    std::fprintf(stderr, "%s: pictures need --font\n", path.c_str());
-    return false;
-  }
-  PictureRenderer renderer(options.font);
-  if (!renderer.error().empty()) {
-    std::fprintf(stderr, "gv_artgen: %s\n", renderer.error().c_str());
-    return false;
-  }
-  for (const PictureEntry& entry : manifest.pictures) {
-    SurfacePtr surface = renderer.render(entry);
-    if (!surface || !renderer.save(surface.get(), options.out / entry.name)) {
-      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), entry.line, renderer.error().c_str());
-      return false;
-    }
-  }
-  return true;
 }
 
 bool makeSounds(const fs::path& path, const Options& options) {
@@ -104,15 +77,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const fs::path& manifest : options.manifests) {
-    bool made = false;
-    if (manifest.extension() == ".art") {
-      made = makePictures(manifest, options);
-    } else if (manifest.extension() == ".sound") {
-      made = makeSounds(manifest, options);
-    } else {
-      std::fprintf(stderr, "%s: not a .art or .sound manifest\n", manifest.c_str());
+    if (manifest.extension() != ".sound") {
+      std::fprintf(stderr, "%s: not a .sound manifest\n", manifest.c_str());
+      return 1;
     }
-    if (!made) return 1;
+    if (!makeSounds(manifest, options)) return 1;
   }
   return 0;
 }
