@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "gv/node/Sprite.h"
 #include "gv/particle/ParticleSystem.h"
 #include "gv/service/RecordingAudioBackend.h"
 #include "gv/timeline/Timeline.h"
@@ -225,6 +226,20 @@ TEST_F(ProposalTest, ThePhoneShowsOneDigitBeforeTheFirstTapAndCallsOnTheFifth) {
   EXPECT_EQ(scene->subStep, 0);
   EXPECT_EQ(scene->step, 1);
   EXPECT_EQ(shownDigits(5), 0) << "the screen says it is calling";
+}
+
+TEST_F(ProposalTest, EachPhoneDialsItsOwnNumber) {
+  for (int n = 1; n <= GamePlaySceneProposal::kDigits; ++n) {
+    SCOPED_TRACE(n);
+    auto digits = [this, n](int popup) {
+      auto* shown = dynamic_cast<Sprite*>(
+          scene->getPopup(popup)->getChildByPath("phone/digits" + std::to_string(n)));
+      return shown != nullptr ? shown->getTextureFile() : std::string("none");
+    };
+    EXPECT_NE(digits(5), "none");
+    EXPECT_NE(digits(7), "none");
+    EXPECT_NE(digits(5), digits(7)) << "the father's number is not the restaurant's";
+  }
 }
 
 TEST_F(ProposalTest, TapsThatFitNoRulePlayTheWrongTapSoundAndChangeNothing) {
