@@ -7,6 +7,7 @@
 #include "gv/base/Geometry.h"
 
 struct RunOptions {
+  bool help = false;  // print the usage and stop
   bool headless = false;
   bool demo = false;        // the engine's demo screen instead of the game
   std::string startScreen;  // a class name; empty: the game's own first screen

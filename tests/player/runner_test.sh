@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The headless runner end to end: a script plays, the trace is written as JSON lines, shots
 # and the contact sheet are PNGs of the frame size, a bad line or a node name that finds no
-# node or two stops the run with exit code 2 while keeping the trace up to it.
+# node or two stops the run with exit code 2 while keeping the trace up to it, and --help
+# prints the usage.
 set -euo pipefail
 player="$1"
 work="$(mktemp -d)"
@@ -91,6 +92,10 @@ for case in "tap @tile9|line 4: @tile9: no node matches" \
   [ "$(grep -c '"name":"selection.mp3"' "$work/missing.jsonl")" = 2 ] || fail "the taps before '$line' were lost"
   if grep -q '"kind":"shot"' "$work/missing.jsonl"; then fail "a line after '$line' ran"; fi
 done
+
+"$player" --help >"$work/help.txt" || fail "--help exited $?"
+grep -q "^usage: gv_player" "$work/help.txt" || fail "--help printed no usage"
+grep -q -- "--window WxH" "$work/help.txt" || fail "the usage lacks the options"
 
 set +e
 "$player" --headless --demo --window 12 2>/dev/null
