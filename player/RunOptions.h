@@ -19,7 +19,7 @@ struct RunOptions {
   std::string assetDir;     // empty: the build's asset pack
   std::optional<long> seed;
   std::optional<double> until;  // simulated seconds to run (headless); after the script by default
-  gv::Size window{540, 960};
+  gv::Size window{640, 960};    // without --window the player fits 2 : 3 to the screen
   bool windowGiven = false;
 };
 

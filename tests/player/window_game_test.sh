@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The proposal scene played to its level panel in the player's window with the mouse:
-# the headless run's script, turned into xdotool clicks on the real clock. Clicks can only come later
+# the headless run's script, turned into xdotool clicks on the real clock, in a window of
+# the default size (640 x 960 on a screen with room for it). Clicks can only come later
 # than the script says, never earlier, and a step's input stays open until its tap, so the
 # run reaches the panel as the headless one does.
 set -euo pipefail
@@ -22,11 +23,13 @@ for line in open(sys.argv[1]):
 PY
 )
 
-start_xvfb 540x960
-start_player "$player" --start GamePlaySceneProposal --window 540x960 --writable "$work/data" \
+start_xvfb 720x1040
+start_player "$player" --start GamePlaySceneProposal --writable "$work/data" \
   --seed 7 --trace "$work/trace.jsonl"
+size="$(window_size)"
+[ "$size" = 640x960 ] || { echo "the default window is $size, not 640x960"; exit 1; }
 
-# Design units (640 x 960, y up) to the 540 x 960 window's pixels (y down).
+# Design units (640 x 960, y up) to the window's pixels (y down), which are the same here.
 aim=0
 while read -r command a b _; do
   case "$command" in
@@ -37,7 +40,7 @@ while read -r command a b _; do
         read -r a b <<<"${aims[$aim]}"
         aim=$((aim + 1))
       fi
-      x=$(awk -v v="$a" 'BEGIN { printf "%d", v * 540 / 640 + 0.5 }')
+      x=$(awk -v v="$a" 'BEGIN { printf "%d", v + 0.5 }')
       y=$(awk -v v="$b" 'BEGIN { printf "%d", 960 - v + 0.5 }')
       xdotool mousemove --window "$window" "$x" "$y" click 1
       ;;
