@@ -4,14 +4,10 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "RunOptions.h"
 #include "ShotRecorder.h"
-#include "gv/base/Geometry.h"
-#include "gv/host/Script.h"
 
 namespace gv {
 class Application;
@@ -26,10 +22,6 @@ class HeadlessRun {
 
  private:
   bool playScript(gv::HeadlessHost& host, const std::string& text);
-  // The command's points in design units, named nodes found below the running scene now;
-  // a name that finds no node, or more than one, is the script's error.
-  std::optional<gv::ScriptError> aim(gv::HeadlessHost& host, const gv::ScriptCommand& command,
-                                     std::vector<gv::Vec2>& points);
   void shoot(gv::HeadlessHost& host, const std::string& name);
 
   const RunOptions& options_;
