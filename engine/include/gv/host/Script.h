@@ -1,7 +1,8 @@
-// The runner's script: one command a line, '#' starts a comment, coordinates in design
-// units. Commands: wait S | tap P | down P | move P | up P | drag P1 P2 [STEPS] | back |
-// java NAME [JSON] | shot NAME, where a point P is X Y, or @PATH for the centre of the node
-// below the running scene that the path names (gv::NodePath), found when the command runs.
+// The runner's script: one command a line, a word that begins with '#' starts a comment,
+// coordinates in design units. Commands: wait S | tap P | down P | move P | up P |
+// drag P1 P2 [STEPS] | back | java NAME [JSON] | shot NAME, where a point P is X Y, or
+// @PATH for the centre of the node below the running scene that the path names
+// (gv::NodePath), found when the command runs.
 #pragma once
 
 #include <optional>
