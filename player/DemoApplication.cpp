@@ -1,5 +1,7 @@
 #include "DemoApplication.h"
 
+#include <string>
+
 #include "gv/action/Call.h"
 #include "gv/action/EaseCubicInOut.h"
 #include "gv/action/FadeTo.h"
@@ -25,7 +27,8 @@
 namespace {
 
 // A field of spinning tiles; a touch makes the follower chase the finger and a tap drops a
-// tile that falls and fades.
+// tile that falls and fades. Named ("tile0".."tile7", "follower", "dropped") so scripts can
+// aim at them.
 class DemoLayer : public gv::Layer {
  public:
   static DemoLayer* create() { return gv::createAutoreleased<DemoLayer>(); }
@@ -35,6 +38,7 @@ class DemoLayer : public gv::Layer {
     const char* pictures[] = {"home.png", "next_btn.png", "capture.png", "save.png"};
     for (int i = 0; i < 8; ++i) {
       gv::Sprite* tile = gv::Sprite::create(pictures[i % 4]);
+      tile->setName("tile" + std::to_string(i));
       const int column = i % 4, row = i / 4;
       tile->setPosition(80.0f + 160.0f * float(column), 300.0f + 360.0f * float(row));
       addChild(tile, i % 3);
@@ -43,6 +47,7 @@ class DemoLayer : public gv::Layer {
           {gv::MoveBy::create(0.6, {0, 20}), gv::MoveBy::create(0.6, {0, -20})})));
     }
     follower_ = gv::Sprite::create("soundOn.png");
+    follower_->setName("follower");
     follower_->setPosition(320, 480);
     addChild(follower_, 5);
 
@@ -67,6 +72,7 @@ class DemoLayer : public gv::Layer {
   void drop(gv::Vec2 point) {
     gv::Stage::get().audio().playEffect("selection.mp3");
     gv::Sprite* tile = gv::Sprite::create("next_btn.png");
+    tile->setName("dropped");
     tile->setPosition(point);
     addChild(tile, 4);
     tile->runAction(gv::Sequence::create(

@@ -6,13 +6,47 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "ShotRecorder.h"
 #include "gv/host/HeadlessHost.h"
 #include "gv/host/Script.h"
 #include "gv/host/Trace.h"
+#include "gv/node/NodePath.h"
+#include "gv/node/Scene.h"
 #include "gv/service/Application.h"
 #include "gv/stage/Stage.h"
+
+namespace {
+
+// The command's points in design units, named nodes found below the running scene now; a
+// name that finds no node, or more than one, is the script's error.
+std::optional<gv::ScriptError> aim(gv::HeadlessHost& host, const gv::ScriptCommand& command,
+                                   std::vector<gv::Vec2>& points) {
+  const gv::Scene* scene = host.stage().getRunningScene();
+  for (const gv::ScriptPoint& point : command.points) {
+    if (!point.node) {
+      points.push_back(point.at);
+      continue;
+    }
+    const std::string name = "@" + point.node->text();
+    const gv::NodePath::Pick pick = scene != nullptr
+                                        ? point.node->pick(*scene)
+                                        : gv::NodePath::Pick{nullptr, "no running scene"};
+    if (pick.node == nullptr) {
+      return gv::ScriptError{
+          command.line, "line " + std::to_string(command.line) + ": " + name + ": " + pick.problem};
+    }
+    points.push_back(gv::NodePath::worldCentre(*pick.node));
+    // Where a named point landed: the window test clicks there too.
+    char where[64];
+    std::snprintf(where, sizeof where, "%.1f %.1f", points.back().x, points.back().y);
+    host.trace().record("script-point", name, where);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int HeadlessRun::run(gv::Application& application) {
   gv::HostOptions hostOptions;
@@ -69,6 +103,11 @@ bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
     if (options_.until && host.time() >= *options_.until - 1e-9) break;
     if (host.stage().hasEnded()) break;
     const auto& n = command.numbers;
+    std::vector<gv::Vec2> at;
+    if (std::optional<gv::ScriptError> missing = aim(host, command, at)) {
+      error = missing;
+      break;
+    }
     switch (command.kind) {
       case Kind::Wait: {
         double seconds = n[0];
@@ -77,20 +116,20 @@ bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
         break;
       }
       case Kind::Tap:
-        host.tap({float(n[0]), float(n[1])});
+        host.tap(at[0]);
         break;
       case Kind::Down:
-        host.touchDown({float(n[0]), float(n[1])});
+        host.touchDown(at[0]);
         break;
       case Kind::Move:
-        host.touchMove({float(n[0]), float(n[1])});
+        host.touchMove(at[0]);
         break;
       case Kind::Up:
-        host.touchUp({float(n[0]), float(n[1])});
+        host.touchUp(at[0]);
         break;
       case Kind::Drag: {
-        const int steps = n.size() > 4 ? int(n[4]) : 10;
-        const gv::Vec2 from{float(n[0]), float(n[1])}, to{float(n[2]), float(n[3])};
+        const int steps = !n.empty() ? int(n[0]) : 10;
+        const gv::Vec2 from = at[0], to = at[1];
         host.touchDown(from);
         for (int i = 1; i <= steps; ++i) {
           host.step(1);

@@ -26,9 +26,22 @@ bool parseDouble(const char* text, double& value) {
 }  // namespace
 
 const char* runOptionsUsage() {
-  return "usage: gv_player [--headless] [--start SCREEN] [--script FILE] [--trace FILE]\n"
-         "                 [--shots DIR] [--sheet FILE] [--seed N] [--until SECONDS]\n"
-         "                 [--window WxH] [--writable DIR] [--assets DIR] [--demo]\n";
+  return "usage: gv_player [OPTION]...\n"
+         "Plays GlimmerVeil in a window, or headless on a virtual clock with a script.\n"
+         "  --headless         no window: the virtual clock, as fast as the machine goes\n"
+         "  --start SCREEN     the first screen by class name (e.g. GamePlaySceneProposal)\n"
+         "  --script FILE      headless: commands to play, one a line (see README.md)\n"
+         "  --trace FILE       every observable effect as JSON lines\n"
+         "  --shots DIR        where a script's 'shot NAME' (and F12) write PNGs\n"
+         "  --sheet FILE       one PNG with a thumbnail of every shot\n"
+         "  --seed N           seed the C library's random source\n"
+         "  --until SECONDS    headless: run until this simulated time\n"
+         "  --window WxH       window or headless frame size in pixels (default: 2 : 3,\n"
+         "                     640x960 where the screen has room)\n"
+         "  --writable DIR     the writable folder (the store, captures)\n"
+         "  --assets DIR       the asset pack (default: the build's)\n"
+         "  --demo             the engine's demo screen instead of the game\n"
+         "  --help             this text\n";
 }
 
 bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& error) {
@@ -43,7 +56,9 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
       return true;
     };
     const char* v = nullptr;
-    if (arg == "--headless") {
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--headless") {
       options.headless = true;
     } else if (arg == "--demo") {
       options.demo = true;

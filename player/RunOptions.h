@@ -7,6 +7,7 @@
 #include "gv/base/Geometry.h"
 
 struct RunOptions {
+  bool help = false;  // print the usage and stop
   bool headless = false;
   bool demo = false;        // the engine's demo screen instead of the game
   std::string startScreen;  // a class name; empty: the game's own first screen
@@ -18,7 +19,7 @@ struct RunOptions {
   std::string assetDir;     // empty: the build's asset pack
   std::optional<long> seed;
   std::optional<double> until;  // simulated seconds to run (headless); after the script by default
-  gv::Size window{540, 960};
+  gv::Size window{640, 960};    // without --window the player fits 2 : 3 to the screen
   bool windowGiven = false;
 };
 

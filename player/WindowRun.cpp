@@ -3,11 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#include "AudioDevice.h"
 #include "ShotRecorder.h"
+#include "TraceFile.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/event/KeyCode.h"
 #include "gv/event/Touch.h"
@@ -23,10 +26,6 @@
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
 #include "gv/stage/View.h"
-#if __has_include("gv/audio/MixerAudioBackend.h")
-#include "gv/audio/MixerAudioBackend.h"
-#define GV_HAS_MIXER 1
-#endif
 
 namespace {
 
@@ -55,6 +54,18 @@ std::string userDataFolder() {
                         : folder;
 }
 
+// The design's 2 : 3 shape, at 640 x 960 where the screen has room, smaller where not.
+gv::Size defaultWindowSize() {
+  constexpr int kWidth = 640, kHeight = 960;
+  constexpr int kRoom = 48;  // for a title bar and a panel the usable bounds may not count
+  SDL_Rect usable{0, 0, kWidth, kHeight + kRoom};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {kWidth, kHeight};
+  const double scale =
+      std::min({1.0, double(usable.w) / kWidth, double(std::max(usable.h - kRoom, 3)) / kHeight});
+  const int third = std::max(1, int(kHeight * scale) / 3);
+  return {float(2 * third), float(3 * third)};
+}
+
 }  // namespace
 
 int WindowRun::run(gv::Application& application) {
@@ -63,7 +74,13 @@ int WindowRun::run(gv::Application& application) {
     std::fprintf(stderr, "gv_player: cannot start SDL: %s\n", SDL_GetError());
     return 1;
   }
-  const int width = int(options_.window.width), height = int(options_.window.height);
+  TraceFile traceFile;
+  if (!options_.traceFile.empty() && !traceFile.open(options_.traceFile)) {
+    std::fprintf(stderr, "gv_player: cannot write trace %s\n", options_.traceFile.c_str());
+    return 1;
+  }
+  const gv::Size size = options_.windowGiven ? options_.window : defaultWindowSize();
+  const int width = int(size.width), height = int(size.height);
   std::unique_ptr<SDL_Window, WindowCloser> window(
       SDL_CreateWindow("GlimmerVeil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
@@ -77,6 +94,7 @@ int WindowRun::run(gv::Application& application) {
   gv::setCaptureRenderer(renderer.get());
 
   gv::Stage& stage = gv::Stage::create();
+  traceFile.follow(stage.trace());
   stage.files().setResourceRoot(options_.assetDir.empty() ? gv::HeadlessHost::defaultResourceRoot()
                                                           : options_.assetDir);
   stage.files().setWritablePath(options_.writableDir.empty() ? userDataFolder()
@@ -84,19 +102,18 @@ int WindowRun::run(gv::Application& application) {
   stage.store().open(stage.files().getWritablePath());
   stage.setView(std::make_unique<gv::View>(
       "player", gv::Size{float(renderer->outputWidth()), float(renderer->outputHeight())}));
-#ifdef GV_HAS_MIXER
-  auto mixer = std::make_unique<gv::MixerAudioBackend>();
-  if (mixer->isOpen()) stage.audio().setBackend(std::move(mixer));
-#endif
   gv::setLogSink([](const std::string& tag, const std::string& line) {
     if (gv::Stage::exists()) gv::Stage::get().trace().record("log", tag, line);
   });
+  if (auto sound = openAudioDevice()) stage.audio().setBackend(std::move(sound));
   if (options_.seed) srand48(*options_.seed);
   std::printf("gv_player: window %dx%d, writable folder %s\n", width, height,
               stage.files().getWritablePath().c_str());
+  std::fflush(stdout);
 
   application.initSurfaceAttributes();
   if (!application.onLaunch()) {
+    traceFile.stop();
     gv::Stage::destroy();
     return 1;
   }
@@ -193,9 +210,9 @@ int WindowRun::run(gv::Application& application) {
     }
   }
   const int code = stage.getExitCode();
-  if (!options_.traceFile.empty()) stage.trace().writeJsonLines(options_.traceFile);
   gv::setLogSink(nullptr);
   renderer.reset();
+  traceFile.stop();
   gv::Stage::destroy();
   return code;
 }

@@ -42,8 +42,12 @@ int main(int argc, char** argv) {
   RunOptions options;
   std::string error;
   if (!parseRunOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "gv_player: %s\n%s", error.c_str(), runOptionsUsage());
+    std::fprintf(stderr, "gv_player: %s (gv_player --help lists the options)\n", error.c_str());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(runOptionsUsage(), stdout);
+    return 0;
   }
   std::unique_ptr<gv::Application> application = makeApplication(options, error);
   if (!application) {

@@ -16,25 +16,39 @@ TEST(ScriptParser, GoodLines) {
     const char* name;
     const char* line;
     Kind kind;
+    std::vector<Vec2> points;
     std::vector<double> numbers;
     std::string commandName;
     std::string text;
   };
   const Case cases[] = {
-      {"wait", "wait 1.5", Kind::Wait, {1.5}, "", ""},
-      {"wait of zero", "wait 0", Kind::Wait, {0}, "", ""},
-      {"tap", "tap 320 480", Kind::Tap, {320, 480}, "", ""},
-      {"negative and fractional coordinates", "tap -10.5 0.25", Kind::Tap, {-10.5, 0.25}, "", ""},
-      {"down", "down 1 2", Kind::Down, {1, 2}, "", ""},
-      {"move", "move 3 4", Kind::Move, {3, 4}, "", ""},
-      {"up", "up 5 6", Kind::Up, {5, 6}, "", ""},
-      {"drag", "drag 100 200 300 400", Kind::Drag, {100, 200, 300, 400}, "", ""},
-      {"drag with steps", "drag 100 200 300 400 12", Kind::Drag, {100, 200, 300, 400, 12}, "", ""},
-      {"back", "back", Kind::Back, {}, "", ""},
-      {"java without parameters", "java bannerHeight", Kind::Java, {}, "bannerHeight", ""},
+      {"wait", "wait 1.5", Kind::Wait, {}, {1.5}, "", ""},
+      {"wait of zero", "wait 0", Kind::Wait, {}, {0}, "", ""},
+      {"tap", "tap 320 480", Kind::Tap, {{320, 480}}, {}, "", ""},
+      {"negative and fractional coordinates",
+       "tap -10.5 0.25",
+       Kind::Tap,
+       {{-10.5f, 0.25f}},
+       {},
+       "",
+       ""},
+      {"down", "down 1 2", Kind::Down, {{1, 2}}, {}, "", ""},
+      {"move", "move 3 4", Kind::Move, {{3, 4}}, {}, "", ""},
+      {"up", "up 5 6", Kind::Up, {{5, 6}}, {}, "", ""},
+      {"drag", "drag 100 200 300 400", Kind::Drag, {{100, 200}, {300, 400}}, {}, "", ""},
+      {"drag with steps",
+       "drag 100 200 300 400 12",
+       Kind::Drag,
+       {{100, 200}, {300, 400}},
+       {12},
+       "",
+       ""},
+      {"back", "back", Kind::Back, {}, {}, "", ""},
+      {"java without parameters", "java bannerHeight", Kind::Java, {}, {}, "bannerHeight", ""},
       {"java keeps its JSON whole, '#' included",
        R"(java setHeight {"h": 90, "tag": "#1"})",
        Kind::Java,
+       {},
        {},
        "setHeight",
        R"({"h": 90, "tag": "#1"})"},
@@ -42,13 +56,14 @@ TEST(ScriptParser, GoodLines) {
        "java returnFromAD # ad closed",
        Kind::Java,
        {},
+       {},
        "returnFromAD",
        ""},
-      {"shot", "shot menu-open", Kind::Shot, {}, "menu-open", ""},
-      {"spaces and tabs around", "  \ttap   1\t2  \r", Kind::Tap, {1, 2}, "", ""},
-      {"a comment after the numbers", "tap 1 2 # the play button", Kind::Tap, {1, 2}, "", ""},
-      {"a comment after back", "back # open the exit dialog", Kind::Back, {}, "", ""},
-      {"a comment after a shot", "shot menu # before play", Kind::Shot, {}, "menu", ""},
+      {"shot", "shot menu-open", Kind::Shot, {}, {}, "menu-open", ""},
+      {"spaces and tabs around", "  \ttap   1\t2  \r", Kind::Tap, {{1, 2}}, {}, "", ""},
+      {"a comment after the numbers", "tap 1 2 # the play button", Kind::Tap, {{1, 2}}, {}, "", ""},
+      {"a comment after back", "back # open the exit dialog", Kind::Back, {}, {}, "", ""},
+      {"a comment after a shot", "shot menu # before play", Kind::Shot, {}, {}, "menu", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,11 +73,67 @@ TEST(ScriptParser, GoodLines) {
     ASSERT_EQ(script.commands().size(), 1u);
     const ScriptCommand& command = script.commands()[0];
     EXPECT_EQ(command.kind, c.kind);
+    ASSERT_EQ(command.points.size(), c.points.size());
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      EXPECT_FALSE(command.points[i].node);
+      EXPECT_EQ(command.points[i].at.x, c.points[i].x);
+      EXPECT_EQ(command.points[i].at.y, c.points[i].y);
+    }
     EXPECT_EQ(command.numbers, c.numbers);
     EXPECT_EQ(command.name, c.commandName);
     EXPECT_EQ(command.text, c.text);
     EXPECT_EQ(command.line, 1);
   }
+}
+
+// A point is X Y or @PATH, in any place a command takes one; '#' inside a path is a tag,
+// not a comment.
+TEST(ScriptParser, NodesStandForPoints) {
+  struct Case {
+    const char* name;
+    const char* line;
+    Kind kind;
+    std::vector<const char*> nodes;  // per point: the path, or null for X Y
+    std::vector<double> numbers;
+  };
+  const Case cases[] = {
+      {"tap a node", "tap @btn0", Kind::Tap, {"btn0"}, {}},
+      {"down, move and up", "down @ani6/grid/up", Kind::Down, {"ani6/grid/up"}, {}},
+      {"move", "move @grid/#4", Kind::Move, {"grid/#4"}, {}},
+      {"up", "up @#12", Kind::Up, {"#12"}, {}},
+      {"drag from node to node with steps",
+       "drag @eatable0 @girl1/full/lower/upper/face 40",
+       Kind::Drag,
+       {"eatable0", "girl1/full/lower/upper/face"},
+       {40}},
+      {"drag from a node to a place", "drag @tool 300 400", Kind::Drag, {"tool", nullptr}, {}},
+      {"drag from a place to a node", "drag 10 20 @bin 3", Kind::Drag, {nullptr, "bin"}, {3}},
+      {"a comment after a node", "tap @btn1 # the book", Kind::Tap, {"btn1"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ScriptError> error;
+    const Script script = Script::parse(c.line, error);
+    ASSERT_FALSE(error) << error->message;
+    ASSERT_EQ(script.commands().size(), 1u);
+    const ScriptCommand& command = script.commands()[0];
+    EXPECT_EQ(command.kind, c.kind);
+    ASSERT_EQ(command.points.size(), c.nodes.size());
+    for (size_t i = 0; i < c.nodes.size(); ++i) {
+      if (c.nodes[i] == nullptr) {
+        EXPECT_FALSE(command.points[i].node) << "point " << i;
+      } else {
+        ASSERT_TRUE(command.points[i].node) << "point " << i;
+        EXPECT_EQ(command.points[i].node->text(), c.nodes[i]);
+      }
+    }
+    EXPECT_EQ(command.numbers, c.numbers);
+  }
+  std::optional<ScriptError> error;
+  const Script mixed = Script::parse("drag @tool 300 400", error);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(mixed.commands()[0].points[1].at.x, 300);
+  EXPECT_EQ(mixed.commands()[0].points[1].at.y, 400);
 }
 
 TEST(ScriptParser, BadLinesNameTheLine) {
@@ -95,6 +166,26 @@ TEST(ScriptParser, BadLinesNameTheLine) {
       {"shot into another folder", "shot ../escape",
        "line 1: shot name must be a plain file name: '../escape'"},
       {"shot of a folder name", "shot ..", "line 1: shot name must be a plain file name: '..'"},
+      {"a node for wait's seconds", "wait @btn0", "line 1: wait: not a number: '@btn0'"},
+      {"a node and a stray number", "tap @btn0 5", "line 1: usage: tap X Y, or tap @PATH"},
+      {"two nodes for one point", "tap @a @b", "line 1: usage: tap X Y, or tap @PATH"},
+      {"half a point before a node", "drag 10 @a @b",
+       "line 1: usage: drag FROM TO [STEPS], each point X Y or @PATH"},
+      {"a drag with one node only", "drag @a",
+       "line 1: usage: drag FROM TO [STEPS], each point X Y or @PATH"},
+      {"a drag with two numbers of steps", "drag @a @b 1 2",
+       "line 1: usage: drag FROM TO [STEPS], each point X Y or @PATH"},
+      {"fractional steps after nodes", "drag @a @b 2.5",
+       "line 1: drag steps must be a whole number of 1 or more"},
+      {"an empty path", "tap @", "line 1: tap: an empty node path"},
+      {"an empty name in a path", "tap @a//b", "line 1: tap: an empty name in node path 'a//b'"},
+      {"a path ending in a slash", "down @a/", "line 1: down: an empty name in node path 'a/'"},
+      {"a tag that is no number", "tap @grid/#x",
+       "line 1: tap: a tag must be a whole number of 0 or more: '#x' in 'grid/#x'"},
+      {"a negative tag", "tap @#-1",
+       "line 1: tap: a tag must be a whole number of 0 or more: '#-1' in '#-1'"},
+      {"a tag without digits", "tap @a/#",
+       "line 1: tap: a tag must be a whole number of 0 or more: '#' in 'a/#'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The headless runner end to end: a script plays, the trace is written as JSON lines, shots
-# and the contact sheet are PNGs of the frame size, and a bad line stops the run with exit
-# code 2 while keeping the trace up to it.
+# and the contact sheet are PNGs of the frame size, a bad line or a node name that finds no
+# node or two stops the run with exit code 2 while keeping the trace up to it, and --help
+# prints the usage.
 set -euo pipefail
 player="$1"
 work="$(mktemp -d)"
@@ -50,6 +51,52 @@ grep -q "line 3: unknown command 'teleport'" "$work/bad.err" || fail "the error 
 grep -q '"kind":"script-error"' "$work/bad.jsonl" || fail "the trace lacks the error"
 grep -q '"kind":"effect","name":"selection.mp3"' "$work/bad.jsonl" || fail "the lines before the error were lost"
 if grep -q '"kind":"shot"' "$work/bad.jsonl"; then fail "a line after the error ran"; fi
+
+# Named nodes are found where they are when the command runs: the follower chases the tap.
+cat >"$work/named.script" <<'SCRIPT'
+wait 0.5
+tap @follower
+tap 100 100
+wait 1
+tap @follower
+drag @tile0 @follower 4
+SCRIPT
+"$player" --headless --demo --script "$work/named.script" --trace "$work/named.jsonl" ||
+  fail "the named script exited $?"
+python3 - "$work/named.jsonl" <<'PY'
+import json, sys
+events = [json.loads(line) for line in open(sys.argv[1])]
+aims = [(e["name"], e["value"]) for e in events if e["kind"] == "script-point"]
+assert aims == [("@follower", "320.0 480.0"), ("@follower", "100.0 100.0"),
+                ("@tile0", aims[2][1]), ("@follower", "100.0 100.0")], aims
+x, y = map(float, aims[2][1].split())
+assert abs(x - 80) < 1 and 300 <= y <= 320, aims[2]  # the tile bobs between 300 and 320
+taps = [e for e in events if e["kind"] == "effect" and e["name"] == "selection.mp3"]
+assert len(taps) == 4, taps
+PY
+
+# tap @tile9 finds nothing; tap @dropped finds the two tiles the taps before it dropped (a
+# tap reaches the game on the next frame, so the names are looked up after a wait).
+for case in "tap @tile9|line 5: @tile9: no node matches" \
+            "tap @dropped|line 5: @dropped: 2 nodes match: ?/dropped, ?/dropped"; do
+  line="${case%%|*}"
+  message="${case#*|}"
+  printf 'wait 0.2\ntap 10 10\ntap 20 20\nwait 0.1\n%s\nshot never\n' "$line" >"$work/missing.script"
+  set +e
+  "$player" --headless --demo --script "$work/missing.script" --trace "$work/missing.jsonl" \
+    2>"$work/missing.err"
+  code=$?
+  set -e
+  [ "$code" = 2 ] || fail "'$line' exited $code, expected 2"
+  grep -qF "missing.script: $message" "$work/missing.err" || fail "'$line' said: $(cat "$work/missing.err")"
+  grep -qF "\"kind\":\"script-error\"" "$work/missing.jsonl" || fail "the trace lacks the error of '$line'"
+  [ "$(grep -c '"name":"selection.mp3"' "$work/missing.jsonl")" = 2 ] || fail "the taps before '$line' were lost"
+  if grep -q '"kind":"shot"' "$work/missing.jsonl"; then fail "a line after '$line' ran"; fi
+done
+
+"$player" --help >"$work/help.txt" || fail "--help exited $?"
+grep -q "^usage: gv_player" "$work/help.txt" || fail "--help printed no usage"
+grep -q -- "--window WxH" "$work/help.txt" || fail "the usage lacks the options"
 
 set +e
 "$player" --headless --demo --window 12 2>/dev/null

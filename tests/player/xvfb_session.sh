@@ -1,6 +1,6 @@
 # Sourced by the window tests: a private Xvfb display on a free number, the player in a
 # window on it, and clean-up of both (and of the work folder) when the test ends.
-# Sets: work, DISPLAY, player_pid, window.
+# Sets: work, DISPLAY, player_pid, window; window_size WxH gives the window's size.
 work="$(mktemp -d)"
 xvfb_pid=""
 player_pid=""
@@ -28,11 +28,12 @@ start_xvfb() {
 }
 
 # start_player PLAYER ARGS...: opens the window and moves it to the display's origin, so
-# window and screen coordinates agree.
+# window and screen coordinates agree. The sound driver is SDL's dummy unless the test sets
+# player_audio.
 start_player() {
   # Under the sanitizers, the X, D-Bus and GL libraries of the system leak a little at
   # exit; our own code's leaks are checked by the in-process tests.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$@" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER="${player_audio:-dummy}" "$@" \
     >"$work/player.log" 2>&1 &
   player_pid=$!
   for _ in $(seq 100); do
@@ -53,4 +54,9 @@ stop_player() {
   if kill -0 "$player_pid" 2>/dev/null; then echo "the player did not end when its window closed"; exit 1; fi
   wait "$player_pid" || { echo "the player exited with an error"; cat "$work/player.log"; exit 1; }
   player_pid=""
+}
+
+# window_size: the player window's size in pixels, as WxH.
+window_size() {
+  xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: *//p'
 }

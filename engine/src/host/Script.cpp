@@ -1,5 +1,6 @@
 #include "gv/host/Script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -11,15 +12,20 @@ namespace {
 struct Shape {
   const char* word;
   ScriptCommand::Kind kind;
-  size_t minNumbers;
+  size_t points;      // each X Y, or one @PATH
+  size_t minNumbers;  // after the points
   size_t maxNumbers;
+  const char* usage;  // for a line that names a node and does not fit
 };
 
 constexpr Shape kShapes[] = {
-    {"wait", ScriptCommand::Kind::Wait, 1, 1}, {"tap", ScriptCommand::Kind::Tap, 2, 2},
-    {"down", ScriptCommand::Kind::Down, 2, 2}, {"move", ScriptCommand::Kind::Move, 2, 2},
-    {"up", ScriptCommand::Kind::Up, 2, 2},     {"drag", ScriptCommand::Kind::Drag, 4, 5},
-    {"back", ScriptCommand::Kind::Back, 0, 0},
+    {"wait", ScriptCommand::Kind::Wait, 0, 1, 1, "wait SECONDS"},
+    {"tap", ScriptCommand::Kind::Tap, 1, 0, 0, "tap X Y, or tap @PATH"},
+    {"down", ScriptCommand::Kind::Down, 1, 0, 0, "down X Y, or down @PATH"},
+    {"move", ScriptCommand::Kind::Move, 1, 0, 0, "move X Y, or move @PATH"},
+    {"up", ScriptCommand::Kind::Up, 1, 0, 0, "up X Y, or up @PATH"},
+    {"drag", ScriptCommand::Kind::Drag, 2, 0, 1, "drag FROM TO [STEPS], each point X Y or @PATH"},
+    {"back", ScriptCommand::Kind::Back, 0, 0, 0, "back"},
 };
 
 bool parseNumber(const std::string& word, double& value) {
@@ -82,30 +88,76 @@ Script Script::parse(const std::string& text, std::optional<ScriptError>& error)
     }
     if (shape == nullptr) return fail("unknown command '" + word + "'");
     command.kind = shape->kind;
-    std::string argument;
-    while (words >> argument) {
-      if (argument.front() == '#') break;
-      double value = 0;
-      if (!parseNumber(argument, value)) {
-        std::string message = word;
-        message += ": not a number: '" + argument + "'";
-        return fail(message);
-      }
-      command.numbers.push_back(value);
+    std::vector<std::string> arguments;
+    for (std::string argument; words >> argument && argument.front() != '#';) {
+      arguments.push_back(argument);
     }
-    if (command.numbers.size() < shape->minNumbers || command.numbers.size() > shape->maxNumbers) {
-      return fail(word + " takes " + std::to_string(shape->minNumbers) +
-                  (shape->maxNumbers != shape->minNumbers
-                       ? " or " + std::to_string(shape->maxNumbers)
-                       : "") +
-                  (shape->maxNumbers == 1 ? " number" : " numbers") + ", got " +
-                  std::to_string(command.numbers.size()));
+    const bool namesNode =
+        shape->points > 0 && std::any_of(arguments.begin(), arguments.end(),
+                                         [](const std::string& a) { return a.front() == '@'; });
+    if (namesNode) {
+      size_t next = 0;
+      const std::string usage = std::string("usage: ") + shape->usage;
+      for (size_t p = 0; p < shape->points; ++p) {
+        ScriptPoint point;
+        if (next < arguments.size() && arguments[next].front() == '@') {
+          std::string why;
+          point.node = NodePath::parse(std::string_view(arguments[next]).substr(1), why);
+          if (!point.node) {
+            std::string message = word;
+            message += ": " + why;
+            return fail(message);
+          }
+          next += 1;
+        } else {
+          double x = 0, y = 0;
+          if (next + 1 >= arguments.size() || !parseNumber(arguments[next], x) ||
+              !parseNumber(arguments[next + 1], y)) {
+            return fail(usage);
+          }
+          point.at = {float(x), float(y)};
+          next += 2;
+        }
+        command.points.push_back(std::move(point));
+      }
+      for (; next < arguments.size(); ++next) {
+        double value = 0;
+        if (!parseNumber(arguments[next], value)) return fail(usage);
+        command.numbers.push_back(value);
+      }
+      if (command.numbers.size() < shape->minNumbers ||
+          command.numbers.size() > shape->maxNumbers) {
+        return fail(usage);
+      }
+    } else {
+      std::vector<double> numbers;
+      for (const std::string& argument : arguments) {
+        double value = 0;
+        if (!parseNumber(argument, value)) {
+          std::string message = word;
+          message += ": not a number: '" + argument + "'";
+          return fail(message);
+        }
+        numbers.push_back(value);
+      }
+      const size_t least = 2 * shape->points + shape->minNumbers;
+      const size_t most = 2 * shape->points + shape->maxNumbers;
+      if (numbers.size() < least || numbers.size() > most) {
+        return fail(word + " takes " + std::to_string(least) +
+                    (most != least ? " or " + std::to_string(most) : "") +
+                    (most == 1 ? " number" : " numbers") + ", got " +
+                    std::to_string(numbers.size()));
+      }
+      for (size_t p = 0; p < shape->points; ++p) {
+        command.points.push_back({{float(numbers[2 * p]), float(numbers[2 * p + 1])}, {}});
+      }
+      command.numbers.assign(numbers.begin() + long(2 * shape->points), numbers.end());
     }
     if (command.kind == ScriptCommand::Kind::Wait && command.numbers[0] < 0) {
       return fail("wait needs a duration of 0 or more");
     }
-    if (command.kind == ScriptCommand::Kind::Drag && command.numbers.size() == 5 &&
-        (command.numbers[4] < 1 || command.numbers[4] != std::floor(command.numbers[4]))) {
+    if (command.kind == ScriptCommand::Kind::Drag && !command.numbers.empty() &&
+        (command.numbers[0] < 1 || command.numbers[0] != std::floor(command.numbers[0]))) {
       return fail("drag steps must be a whole number of 1 or more");
     }
     script.commands_.push_back(std::move(command));

@@ -1,20 +1,31 @@
-// The runner's script: one command a line, '#' starts a comment, coordinates in design
-// units. Commands: wait S | tap X Y | down X Y | move X Y | up X Y |
-// drag X1 Y1 X2 Y2 [STEPS] | back | java NAME [JSON] | shot NAME.
+// The runner's script: one command a line, a word that begins with '#' starts a comment,
+// coordinates in design units. Commands: wait S | tap P | down P | move P | up P |
+// drag P1 P2 [STEPS] | back | java NAME [JSON] | shot NAME, where a point P is X Y, or
+// @PATH for the centre of the node below the running scene that the path names
+// (gv::NodePath), found when the command runs.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "gv/base/Geometry.h"
+#include "gv/node/NodePath.h"
+
 namespace gv {
+
+struct ScriptPoint {
+  Vec2 at;                       // design units, when no node is named
+  std::optional<NodePath> node;  // the node whose centre is the point
+};
 
 struct ScriptCommand {
   enum class Kind { Wait, Tap, Down, Move, Up, Drag, Back, Java, Shot };
   Kind kind = Kind::Wait;
-  std::vector<double> numbers;  // seconds, or coordinates (and drag steps)
-  std::string name;             // java message name, shot name
-  std::string text;             // java JSON parameters, as written
+  std::vector<ScriptPoint> points;  // one for tap, down, move and up; two for drag
+  std::vector<double> numbers;      // wait's seconds, drag's steps
+  std::string name;                 // java message name, shot name
+  std::string text;                 // java JSON parameters, as written
   int line = 0;
 };
 
