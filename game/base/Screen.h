@@ -1,11 +1,10 @@
 // The two factories every full screen has, written once: create() builds the layer and
 // runs its set-up step (null when that fails, the object released), createScene() wraps
-// it in a new engine scene. A screen derives Screen<ItsClass, ItsBase> and befriends it.
+// it in a new engine scene. A screen derives Screen<ItsClass, ItsBase>.
 #pragma once
 
-#include <new>
-
 #include "base/loadAd.h"
+#include "gv/base/Ref.h"
 #include "gv/node/Scene.h"
 
 template <class Self, class Base = loadAd>
@@ -13,16 +12,7 @@ class Screen : public Base {
  public:
   using Base::Base;
 
-  static Self* create() {
-    Self* screen = new (std::nothrow) Self();
-    if (screen == nullptr) return nullptr;
-    if (!screen->setUp()) {
-      screen->release();
-      return nullptr;
-    }
-    screen->autorelease();
-    return screen;
-  }
+  static Self* create() { return gv::createAutoreleased<Self>(); }
 
   // A scene without the layer when the layer's set-up fails.
   static gv::Scene* createScene() {
