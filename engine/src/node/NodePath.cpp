@@ -38,7 +38,10 @@ std::optional<NodePath> NodePath::parse(std::string_view text, std::string& erro
     const std::string_view word = text.substr(begin, slash - begin);
     Part part;
     if (word.empty()) {
-      error = "an empty name in node path '" + path.text_ + "'";
+      // Appended, not chained with +: GCC 12 at -O3 misreads such chains as overlapping copies.
+      error = "an empty name in node path '";
+      error += path.text_;
+      error += '\'';
       return std::nullopt;
     }
     if (word.front() == '#') {
@@ -47,8 +50,11 @@ std::optional<NodePath> NodePath::parse(std::string_view text, std::string& erro
           std::from_chars(digits.data(), digits.data() + digits.size(), part.tag);
       if (digits.empty() || digits.front() == '-' || digits.front() == '+' || code != std::errc{} ||
           end != digits.data() + digits.size()) {
-        error = "a tag must be a whole number of 0 or more: '" + std::string(word) + "' in '" +
-                path.text_ + "'";
+        error = "a tag must be a whole number of 0 or more: '";
+        error += word;
+        error += "' in '";
+        error += path.text_;
+        error += '\'';
         return std::nullopt;
       }
     } else {
@@ -106,9 +112,11 @@ NodePath::Pick NodePath::pick(const Node& root) const {
                              [&](Node* n) { return depthBelow(*n, root) != shallowest; }),
               found.end());
   if (found.size() == 1) return {found.front(), {}};
-  std::string problem = std::to_string(found.size()) + " nodes match:";
+  std::string problem = std::to_string(found.size());
+  problem += " nodes match:";
   for (size_t i = 0; i < found.size(); ++i) {
-    problem += (i == 0 ? " " : ", ") + chainOf(*found[i], root);
+    problem += i == 0 ? " " : ", ";
+    problem += chainOf(*found[i], root);
   }
   return {nullptr, problem};
 }
@@ -132,7 +140,9 @@ std::string NodePath::chainOf(const Node& node, const Node& root) {
     if (!up->getName().empty()) {
       parts.push_back(up->getName());
     } else {
-      parts.push_back(up->getTag() != Node::kNoTag ? "#" + std::to_string(up->getTag()) : "?");
+      std::string part = up->getTag() != Node::kNoTag ? "#" : "?";
+      if (up->getTag() != Node::kNoTag) part += std::to_string(up->getTag());
+      parts.push_back(std::move(part));
     }
   }
   std::string chain;
