@@ -1,5 +1,6 @@
-// Writes a picture as PNG for screen captures. Tuned for speed over size: a capture sits
-// between two frames, and the best compression costs several times as long.
+// Writes a picture as PNG for screen captures, shots and sheets. Tuned for speed over size:
+// a capture sits between two frames, so the rows are compressed in bands on all cores at
+// the fastest level, and the best compression would cost several times as long.
 #pragma once
 
 #include <cstdio>
