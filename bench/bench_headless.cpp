@@ -1,18 +1,27 @@
-// A headless run against real time: the proposal scene played by a 60-second script with
-// two shots, through the same runner the player uses (virtual clock, software shots, trace).
+// Headless runs against real time: the proposal scene played to its level panel by the
+// suite's own script (the taps land where the scene's nodes are, when its input is open),
+// once in the process and as a whole process from exec to exit.
 //
-// Goal: at least 500 times faster than real time, so the 60 s run takes under 120 ms.
+// Goals: a 60 s run of the whole process at least 1000 times faster than real time (60 ms)
+// without shots, at least 300 times with them.
 //
 // Beside it, the photo capture of a real scene at a phone's 1080 x 1920: the proposal scene
 // after its intro, through the default software renderer and through a window's
 // accelerated one (SDL's offscreen driver). Goal: a capture under 50 ms.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "HeadlessRun.h"
 #include "RunOptions.h"
@@ -20,46 +29,111 @@
 #include "gv/host/HeadlessHost.h"
 #include "gv/render/Renderer.h"
 #include "gv/render/ScreenCapture.h"
+#include "gv/scene/SceneFile.h"
 #include "gv/service/Application.h"
+
+extern char** environ;
 
 namespace {
 
-constexpr double kScriptSeconds = 60;
+constexpr double kRunSeconds = 60;
+using Clock = std::chrono::steady_clock;
 
-// Taps at the scene's places every few seconds, as a player would, with two shots.
-std::string writeScript(const std::filesystem::path& folder) {
-  const std::filesystem::path path = folder / "bench.script";
-  std::ofstream script(path);
-  script << "wait 6\ntap 320 480\nwait 14\n";
-  for (int i = 0; i < 5; ++i) script << "tap 324 468\nwait 0.2\n";
-  script << "shot phone\nwait 19\ntap 320 110\nwait 3\ntap 352 547\nwait 2\ntap 352 547\n";
-  script << "shot restaurants\nwait 14.8\n";
-  return path.string();
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void BM_HeadlessRunOfSixtySeconds(benchmark::State& state) {
+bool traceReachesThePanel(const std::string& trace) {
+  std::ifstream in(trace);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str().find("\"congratulation2.mp3\"") != std::string::npos;
+}
+
+// In the process: the first iteration finds every scene file unparsed (cold); the later
+// ones find them in the cache (warm), as a second visit of the scene does.
+void BM_HeadlessProposalToItsPanel(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gv-bench-headless";
   std::filesystem::create_directories(folder);
   RunOptions options;
   options.headless = true;
   options.startScreen = "GamePlaySceneProposal";
-  options.scriptFile = writeScript(folder);
-  options.shotsDir = (folder / "shots").string();
-  options.until = kScriptSeconds;
-  double seconds = 0;
+  options.scriptFile = GV_PROPOSAL_SCRIPT;
+  options.traceFile = (folder / "trace.jsonl").string();
+  options.seed = 7;
+  gv::SceneFile::clearCache();
+  std::vector<double> times;
   for (auto _ : state) {
     std::unique_ptr<gv::Application> application = createGameApplication(options.startScreen);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     HeadlessRun run(options);
     const int code = run.run(*application);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    if (code != 0) state.SkipWithError("the headless run failed");
+    times.push_back(millisecondsSince(start));
+    state.SetIterationTime(times.back() / 1000);
+    if (code != 0 || !traceReachesThePanel(options.traceFile)) {
+      state.SkipWithError("the run did not reach the level panel");
+    }
   }
-  state.counters["x_real_time"] = kScriptSeconds / seconds;
+  const double cold = times.front();
+  std::vector<double> warm(times.begin() + 1, times.end());
+  std::sort(warm.begin(), warm.end());
+  const double warmMedian = warm.empty() ? cold : warm[warm.size() / 2];
+  state.counters["cold_ms"] = cold;
+  state.counters["warm_median_ms"] = warmMedian;
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_HeadlessRunOfSixtySeconds)
+BENCHMARK(BM_HeadlessProposalToItsPanel)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+
+// The runner as a person starts it, from exec to exit: a 60 s run of the proposal, without
+// shots (0) or with the script's shots and a contact sheet (1).
+void BM_WholeProcessRunOfSixtySeconds(benchmark::State& state) {
+  const bool shots = state.range(0) != 0;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gv-bench-process";
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> words = {GV_PLAYER,  "--headless",
+                                    "--start",  "GamePlaySceneProposal",
+                                    "--script", GV_PROPOSAL_SCRIPT,
+                                    "--until",  "60",
+                                    "--seed",   "7"};
+  if (shots) {
+    for (const char* word : {"--shots", "", "--sheet", ""}) words.emplace_back(word);
+    words[words.size() - 3] = (folder / "shots").string();
+    words[words.size() - 1] = (folder / "sheet.png").string();
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ) != 0 ||
+        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the runner failed");
+      break;
+    }
+    times.push_back(millisecondsSince(start));
+    state.SetIterationTime(times.back() / 1000);
+  }
+  posix_spawn_file_actions_destroy(&quiet);
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    state.counters["x_real_time"] = kRunSeconds * 1000 / times[times.size() / 2];
+  }
+  state.SetLabel(shots ? "with shots and a sheet" : "no shots");
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WholeProcessRunOfSixtySeconds)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
