@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "FrameStats.h"
 #include "ShotRecorder.h"
 #include "gv/host/HeadlessHost.h"
 #include "gv/host/Script.h"
@@ -69,6 +70,14 @@ int HeadlessRun::run(gv::Application& application) {
     scriptText = text.str();
   }
   if (!options_.shotsDir.empty()) std::filesystem::create_directories(options_.shotsDir);
+  FrameStats stats;
+  if (options_.stats) {
+    host.stage().setTickObserver([&stats](double seconds) {
+      const gv::Stage& stage = gv::Stage::get();
+      const gv::Scene* scene = stage.getRunningScene();
+      stats.add(stage.getTime(), scene != nullptr ? scene->describe() : "", seconds * 1000);
+    });
+  }
 
   int code = 0;
   if (!host.launch(application)) {
@@ -91,6 +100,10 @@ int HeadlessRun::run(gv::Application& application) {
   if (!options_.traceFile.empty() && !host.trace().writeJsonLines(options_.traceFile)) {
     std::fprintf(stderr, "gv_player: cannot write trace %s\n", options_.traceFile.c_str());
     if (code == 0) code = 1;
+  }
+  if (options_.stats) {
+    host.stage().setTickObserver(nullptr);
+    std::fputs(stats.report().c_str(), stdout);
   }
   return code;
 }

@@ -41,6 +41,8 @@ const char* runOptionsUsage() {
          "  --writable DIR     the writable folder (the store, captures)\n"
          "  --assets DIR       the asset pack (default: the build's)\n"
          "  --demo             the engine's demo screen instead of the game\n"
+         "  --stats            frame times at exit (logic, and drawing in the window);\n"
+         "                     F3 shows them over the window\n"
          "  --help             this text\n";
 }
 
@@ -62,6 +64,8 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
       options.headless = true;
     } else if (arg == "--demo") {
       options.demo = true;
+    } else if (arg == "--stats") {
+      options.stats = true;
     } else if (arg == "--start") {
       if (!value(v)) return false;
       options.startScreen = v;

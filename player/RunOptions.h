@@ -21,6 +21,7 @@ struct RunOptions {
   std::optional<double> until;  // simulated seconds to run (headless); after the script by default
   gv::Size window{640, 960};    // without --window the player fits 2 : 3 to the screen
   bool windowGiven = false;
+  bool stats = false;  // frame statistics at exit (and on F3 in the window)
 };
 
 // Fills `options` from argv; on a bad argument returns false with a message in `error`.

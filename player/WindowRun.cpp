@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "AudioDevice.h"
+#include "FrameStats.h"
 #include "ShotRecorder.h"
+#include "StatsOverlay.h"
 #include "TraceFile.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/event/KeyCode.h"
@@ -119,11 +121,16 @@ int WindowRun::run(gv::Application& application) {
   }
 
   ShotRecorder shots;
+  FrameStats stats;
+  StatsOverlay overlay;
   gv::DrawList list;
   std::optional<gv::Touch> touch;
   int touchId = 0;
   bool frozen = false;
   const Uint64 frequency = SDL_GetPerformanceFrequency();
+  auto milliseconds = [frequency](Uint64 ticks) {
+    return double(ticks) * 1000 / double(frequency);
+  };
   Uint64 next = SDL_GetPerformanceCounter();
 
   // Window coordinates to design units, through the output's pixels (high-DPI safe).
@@ -165,6 +172,8 @@ int WindowRun::run(gv::Application& application) {
               event.key.keysym.sym == SDLK_AC_BACK) {
             stage.trace().record("key", "back");
             stage.postKey(gv::KeyCode::Back, false);
+          } else if (event.key.keysym.sym == SDLK_F3 && options_.stats) {
+            overlay.toggle();
           } else if (event.key.keysym.sym == SDLK_F12 && !frozen) {
             frozen = true;
             const std::string dir =
@@ -194,10 +203,20 @@ int WindowRun::run(gv::Application& application) {
     }
     if (stage.hasEnded()) break;
     const bool running = stage.isLoopRunning() && !frozen;
+    const Uint64 tickStart = SDL_GetPerformanceCounter();
     if (running) stage.tick(stage.getFrameInterval());
+    const Uint64 drawStart = SDL_GetPerformanceCounter();
     if (stage.isLoopRunning() || frozen) {
       stage.buildDrawList(list);
       renderer->drawFrame(list, stage.getVisibleSize());
+      if (options_.stats && running) {
+        const gv::Scene* scene = stage.getRunningScene();
+        stats.add(stage.getTime(), scene != nullptr ? scene->describe() : "",
+                  milliseconds(drawStart - tickStart),
+                  milliseconds(SDL_GetPerformanceCounter() - drawStart));
+      }
+      overlay.draw(
+          renderer->sdlRenderer(), [&stats] { return stats.summary(); }, stage.getTime());
       renderer->present();
     }
     // Real time: one frame every interval; a late frame does not try to catch up.
@@ -210,6 +229,7 @@ int WindowRun::run(gv::Application& application) {
     }
   }
   const int code = stage.getExitCode();
+  if (options_.stats) std::fputs(stats.report().c_str(), stdout);
   gv::setLogSink(nullptr);
   renderer.reset();
   traceFile.stop();

@@ -94,6 +94,15 @@ for case in "tap @tile9|line 5: @tile9: no node matches" \
   if grep -q '"kind":"shot"' "$work/missing.jsonl"; then fail "a line after '$line' ran"; fi
 done
 
+# --stats: the frame times at exit, logic only headless, with the frames over budget named.
+"$player" --headless --demo --script "$work/good.script" --stats >"$work/stats.txt" 2>/dev/null ||
+  fail "--stats exited $?"
+grep -q "^frame statistics (logic; nothing drawn headless):" "$work/stats.txt" || fail "no statistics"
+grep -qE "^  [0-9]+ frames$" "$work/stats.txt" || fail "no frame count: $(cat "$work/stats.txt")"
+grep -qE "^  logic   median [0-9.]+  p99 [0-9.]+  worst [0-9.]+ ms$" "$work/stats.txt" ||
+  fail "no logic times: $(cat "$work/stats.txt")"
+if grep -q "drawing" "$work/stats.txt"; then fail "a headless run draws nothing"; fi
+
 "$player" --help >"$work/help.txt" || fail "--help exited $?"
 grep -q "^usage: gv_player" "$work/help.txt" || fail "--help printed no usage"
 grep -q -- "--window WxH" "$work/help.txt" || fail "the usage lacks the options"

@@ -1,6 +1,7 @@
 #include "gv/stage/Stage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "gv/action/ActionManager.h"
@@ -171,6 +172,7 @@ void Stage::deliverInput() {
 }
 
 void Stage::tick(double dt) {
+  const auto started = std::chrono::steady_clock::now();
   time_ += dt;
   ++frames_;
   actions_->beginTick();
@@ -188,6 +190,10 @@ void Stage::tick(double dt) {
   scheduler_->update(dt);
   actions_->update(dt);
   AutoreleasePool::current().drain();
+  if (tickObserver_) {
+    tickObserver_(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
 }
 
 void Stage::end(int code) {

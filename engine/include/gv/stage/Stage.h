@@ -119,6 +119,11 @@ class Stage {
   // Work to run on the main thread at the start of the next tick (HTTP, captures).
   void runOnMainThread(std::function<void()> task);
 
+  // Told after every tick how long it took on the wall clock (frame statistics).
+  void setTickObserver(std::function<void(double seconds)> observer) {
+    tickObserver_ = std::move(observer);
+  }
+
   // Input from the platform, delivered in order at the start of the next tick.
   void postTouch(TouchPhase phase, const Touch& touch);
   void postKey(KeyCode code, bool pressed);
@@ -168,6 +173,7 @@ class Stage {
   bool ended_ = false;
   int exitCode_ = 0;
   std::function<void(const std::string&)> urlHandler_;
+  std::function<void(double)> tickObserver_;
   std::mutex tasksMutex_;  // the one lock: worker threads hand results to the main thread
   std::vector<std::function<void()>> mainThreadTasks_;
   std::vector<PostedInput> input_;
