@@ -3,7 +3,7 @@
 // once in the process and as a whole process from exec to exit.
 //
 // Goals: a 60 s run of the whole process at least 1000 times faster than real time (60 ms)
-// without shots, at least 300 times with them.
+// without shots, at least 300 times with them; its resident peak at most 60 MB.
 //
 // Beside it, the photo capture of a real scene at a phone's 1080 x 1920: the proposal scene
 // after its intro, through the default software renderer and through a window's
@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -111,22 +112,28 @@ void BM_WholeProcessRunOfSixtySeconds(benchmark::State& state) {
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
   std::vector<double> times;
+  long peakKilobytes = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     pid_t child = 0;
     int status = 0;
+    rusage usage{};
     if (posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ) != 0 ||
-        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
       state.SkipWithError("the runner failed");
       break;
     }
     times.push_back(millisecondsSince(start));
     state.SetIterationTime(times.back() / 1000);
+    peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
   }
   posix_spawn_file_actions_destroy(&quiet);
   if (!times.empty()) {
     std::sort(times.begin(), times.end());
     state.counters["x_real_time"] = kRunSeconds * 1000 / times[times.size() / 2];
+    // The whole process's resident peak, libraries included: the tour's memory goal is 60 MB.
+    state.counters["peak_rss_mb"] = double(peakKilobytes) / 1024;
   }
   state.SetLabel(shots ? "with shots and a sheet" : "no shots");
   std::filesystem::remove_all(folder);
