@@ -1,0 +1,125 @@
+#include "gv/network/Downloader.h"
+
+#include <SDL_image.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "CurlWorker.h"
+#include "gv/network/AddressPolicy.h"
+#include "gv/stage/MainThreadQueue.h"
+#include "gv/stage/Stage.h"
+
+namespace gv {
+
+namespace {
+
+long toMilliseconds(double seconds) { return seconds > 0 ? std::lround(seconds * 1000) : 0; }
+
+// Worker thread: decoding a file touches no shared state.
+bool decodesAsPicture(const std::string& path) {
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (surface == nullptr) return false;
+  const bool hasPixels = surface->w > 0 && surface->h > 0;
+  SDL_FreeSurface(surface);
+  return hasPixels;
+}
+
+// An empty file beside `destination`, so the rename into place never crosses a file system.
+std::string makeTemporaryBeside(const std::string& destination) {
+  std::string pattern = destination + ".part-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) return "";
+  close(fd);
+  return pattern;
+}
+
+}  // namespace
+
+Downloader::Downloader() : worker_(std::make_unique<CurlWorker>()) {}
+
+Downloader::~Downloader() {
+  alive_.reset();
+  worker_.reset();  // ends the transfers; their temporary files are removed
+}
+
+void Downloader::createDownloadFileTasks(const DownloadUnits& units, const std::string& batchId) {
+  for (const auto& [key, unit] : units) start(unit, batchId);
+}
+
+void Downloader::reportError(const DownloadError& error) {
+  Stage::get().mainThreadQueue()->post([this, alive = std::weak_ptr<int>(alive_), error] {
+    if (!alive.expired() && onTaskError) onTaskError(error);
+  });
+}
+
+void Downloader::start(const DownloadUnit& unit, const std::string& batchId) {
+  DownloadError failure;
+  failure.unit = unit;
+  failure.batchId = batchId;
+  std::string why;
+  if (!AddressPolicy::permits(unit.srcUrl, &why)) {
+    failure.kind = DownloadError::Kind::Refused;
+    failure.message = "refused address: " + why;
+    reportError(failure);
+    return;
+  }
+  const std::string temporary = makeTemporaryBeside(unit.storagePath);
+  if (temporary.empty()) {
+    failure.kind = DownloadError::Kind::File;
+    failure.message = "cannot write beside " + unit.storagePath;
+    reportError(failure);
+    return;
+  }
+
+  auto work = std::make_shared<MainThreadQueue::Work>(Stage::get().mainThreadQueue());
+  std::weak_ptr<int> alive = alive_;
+  TransferJob job;
+  job.url = unit.srcUrl;
+  job.connectTimeoutMs = toMilliseconds(connectTimeoutSeconds_);
+  job.totalTimeoutMs = toMilliseconds(totalTimeoutSeconds_);
+  job.filePath = temporary;
+  job.progress = [this, alive, work, unit](int64_t received, int64_t expected) {
+    work->post([this, alive, unit, received, expected] {
+      if (!alive.expired() && onTaskProgress)
+        onTaskProgress(received, expected, unit.srcUrl, unit.customId);
+    });
+  };
+  const DownloadContent expected = expected_;
+  job.done = [this, alive, work, failure, temporary, expected](const TransferResult& result) mutable {
+    failure.httpStatus = result.status;
+    bool ok = false;
+    if (!result.completed) {
+      failure.kind = DownloadError::Kind::Network;
+      failure.message = result.error;
+    } else if (result.status < 200 || result.status >= 300) {
+      failure.kind = DownloadError::Kind::HttpStatus;
+      failure.message = "status " + std::to_string(result.status);
+    } else if (expected == DownloadContent::Picture && !decodesAsPicture(temporary)) {
+      failure.kind = DownloadError::Kind::Content;
+      failure.message = "the body is not a picture";
+    } else if (std::rename(temporary.c_str(), failure.unit.storagePath.c_str()) != 0) {
+      failure.kind = DownloadError::Kind::File;
+      failure.message = "cannot move the file into " + failure.unit.storagePath;
+    } else {
+      ok = true;
+    }
+    if (!ok) {
+      std::remove(temporary.c_str());
+      work->post([this, alive, failure] {
+        if (!alive.expired() && onTaskError) onTaskError(failure);
+      });
+      return;
+    }
+    work->post([this, alive, unit = failure.unit, batchId = failure.batchId] {
+      if (!alive.expired() && onFileTaskSuccess)
+        onFileTaskSuccess(unit.srcUrl, unit.storagePath, batchId);
+    });
+  };
+  job.dropped = [temporary] { std::remove(temporary.c_str()); };
+  worker_->add(std::move(job));
+}
+
+}  // namespace gv

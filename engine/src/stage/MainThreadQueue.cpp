@@ -1,0 +1,55 @@
+#include "gv/stage/MainThreadQueue.h"
+
+#include <chrono>
+
+namespace gv {
+
+MainThreadQueue::Work::Work(std::shared_ptr<MainThreadQueue> queue) : queue_(std::move(queue)) {
+  std::lock_guard<std::mutex> lock(queue_->mutex_);
+  ++queue_->inFlight_;
+}
+
+MainThreadQueue::Work::~Work() {
+  {
+    std::lock_guard<std::mutex> lock(queue_->mutex_);
+    --queue_->inFlight_;
+  }
+  queue_->settled_.notify_all();
+}
+
+void MainThreadQueue::post(Task task) {
+  Task dropped;  // destroyed outside the lock: it may own other tasks' captures
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_) {
+    dropped = std::move(task);
+    return;
+  }
+  tasks_.push_back(std::move(task));
+}
+
+std::vector<MainThreadQueue::Task> MainThreadQueue::take() {
+  std::vector<Task> tasks;
+  std::lock_guard<std::mutex> lock(mutex_);
+  tasks.swap(tasks_);
+  return tasks;
+}
+
+void MainThreadQueue::close() {
+  std::vector<Task> dropped;
+  std::lock_guard<std::mutex> lock(mutex_);
+  closed_ = true;
+  dropped.swap(tasks_);
+}
+
+int MainThreadQueue::workInFlight() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return inFlight_;
+}
+
+bool MainThreadQueue::waitUntilSettled(double maxSeconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return settled_.wait_for(lock, std::chrono::duration<double>(maxSeconds),
+                           [this] { return inFlight_ == 0; });
+}
+
+}  // namespace gv
