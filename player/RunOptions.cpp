@@ -28,7 +28,8 @@ bool parseDouble(const char* text, double& value) {
 const char* runOptionsUsage() {
   return "usage: gv_player [--headless] [--start SCREEN] [--script FILE] [--trace FILE]\n"
          "                 [--shots DIR] [--sheet FILE] [--seed N] [--until SECONDS]\n"
-         "                 [--window WxH] [--writable DIR] [--assets DIR] [--demo]\n";
+         "                 [--window WxH] [--writable DIR] [--assets DIR] [--demo]\n"
+         "                 [--promo-url URL]\n";
 }
 
 bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& error) {
@@ -68,6 +69,14 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
     } else if (arg == "--assets") {
       if (!value(v)) return false;
       options.assetDir = v;
+    } else if (arg == "--promo-url") {
+      if (!value(v)) return false;
+      const std::string url = v;
+      if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        error = "--promo-url: expected an http:// or https:// address, got " + url;
+        return false;
+      }
+      options.promoUrl = url;
     } else if (arg == "--seed") {
       if (!value(v)) return false;
       char* end = nullptr;

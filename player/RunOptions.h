@@ -16,6 +16,7 @@ struct RunOptions {
   std::string sheetFile;
   std::string writableDir;  // empty: a fresh temporary folder (headless) or the user's data folder
   std::string assetDir;     // empty: the build's asset pack
+  std::string promoUrl;     // empty: the build's promotion server
   std::optional<long> seed;
   std::optional<double> until;  // simulated seconds to run (headless); after the script by default
   gv::Size window{540, 960};

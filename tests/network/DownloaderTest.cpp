@@ -145,9 +145,10 @@ TEST_F(DownloaderTest, RefusedConnectionsAndAddressesAreErrorsWithoutAConnection
   download(server.url("/c.png"), "missing-folder/c.png", "thumbLoader");
   host->step(1);
   ASSERT_EQ(reports.errors.size(), 3u);
-  EXPECT_EQ(reports.errors[0].kind, DownloadError::Kind::Refused);  // posted first, at once
-  EXPECT_EQ(reports.errors[1].kind, DownloadError::Kind::File);
-  EXPECT_EQ(reports.errors[2].kind, DownloadError::Kind::Network);
+  // In the order the units started, though the last two failed before any connection.
+  EXPECT_EQ(reports.errors[0].kind, DownloadError::Kind::Network);
+  EXPECT_EQ(reports.errors[1].kind, DownloadError::Kind::Refused);
+  EXPECT_EQ(reports.errors[2].kind, DownloadError::Kind::File);
   EXPECT_TRUE(files().empty());
   EXPECT_EQ(server.hits("/c.png"), 0);
 }

@@ -126,6 +126,20 @@ TEST_F(HttpClientTest, RefusedConnectionOverLongBodyAndForbiddenSchemeFail) {
   EXPECT_EQ(withinLimit->body.size(), 70000u);
 }
 
+TEST_F(HttpClientTest, ARequestTakesTheTimeOutsSetBeforeItIsSent) {
+  server.put("/a.txt", "a");
+  HttpClient* client = HttpClient::getInstance();
+  client->setTimeoutForConnect(7);
+  client->setTimeoutForTotal(3);
+  RefPtr<HttpRequest> request = HttpRequest::create();
+  request->setUrl(server.url("/a.txt"));
+  client->send(request);
+  client->setTimeoutForConnect(4);  // too late for this request
+  EXPECT_EQ(request->getSentConnectTimeout(), 7);
+  EXPECT_EQ(request->getSentTotalTimeout(), 3);
+  host->step(1);
+}
+
 TEST_F(HttpClientTest, ShutDownDropsWhatIsInFlightAndTheNextUseStartsAfresh) {
   server.put("/slow.txt", "late", "text/plain", Behaviour::Hang);
   server.put("/fast.txt", "fresh");

@@ -88,7 +88,8 @@ void Downloader::start(const DownloadUnit& unit, const std::string& batchId) {
     });
   };
   const DownloadContent expected = expected_;
-  job.done = [this, alive, work, failure, temporary, expected](const TransferResult& result) mutable {
+  job.done = [this, alive, work, failure, temporary,
+              expected](const TransferResult& result) mutable {
     failure.httpStatus = result.status;
     bool ok = false;
     if (!result.completed) {

@@ -38,6 +38,7 @@ void HttpClient::send(HttpRequest* request) {
   if (request == nullptr) return;
   const uint64_t id = nextId_++;
   pending_.emplace(id, request);
+  request->markSent(connectTimeoutSeconds_, totalTimeoutSeconds_);
   const std::shared_ptr<MainThreadQueue>& queue = Stage::get().mainThreadQueue();
   std::weak_ptr<int> alive = alive_;
   std::string why;

@@ -1,5 +1,6 @@
 #include "gv/stage/MainThreadQueue.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace gv {
@@ -7,6 +8,7 @@ namespace gv {
 MainThreadQueue::Work::Work(std::shared_ptr<MainThreadQueue> queue) : queue_(std::move(queue)) {
   std::lock_guard<std::mutex> lock(queue_->mutex_);
   ++queue_->inFlight_;
+  sequence_ = queue_->nextSequence_++;
 }
 
 MainThreadQueue::Work::~Work() {
@@ -18,24 +20,40 @@ MainThreadQueue::Work::~Work() {
 }
 
 void MainThreadQueue::post(Task task) {
+  uint64_t sequence = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sequence = nextSequence_++;
+  }
+  postInOrder(sequence, std::move(task));
+}
+
+void MainThreadQueue::postInOrder(uint64_t sequence, Task task) {
   Task dropped;  // destroyed outside the lock: it may own other tasks' captures
   std::lock_guard<std::mutex> lock(mutex_);
   if (closed_) {
     dropped = std::move(task);
     return;
   }
-  tasks_.push_back(std::move(task));
+  tasks_.push_back({sequence, std::move(task)});
 }
 
 std::vector<MainThreadQueue::Task> MainThreadQueue::take() {
+  std::vector<Entry> entries;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries.swap(tasks_);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
   std::vector<Task> tasks;
-  std::lock_guard<std::mutex> lock(mutex_);
-  tasks.swap(tasks_);
+  tasks.reserve(entries.size());
+  for (Entry& entry : entries) tasks.push_back(std::move(entry.task));
   return tasks;
 }
 
 void MainThreadQueue::close() {
-  std::vector<Task> dropped;
+  std::vector<Entry> dropped;
   std::lock_guard<std::mutex> lock(mutex_);
   closed_ = true;
   dropped.swap(tasks_);

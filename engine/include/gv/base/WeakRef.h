@@ -41,4 +41,14 @@ std::function<void(Args...)> weakCallback(T* target, void (T::*method)(Args...))
   };
 }
 
+// The same for a target owned by shared_ptr (a process-wide service that is not an engine
+// object): the call-back does nothing once the last owner let go.
+template <class T, class... Args>
+std::function<void(Args...)> weakCallback(const std::shared_ptr<T>& target,
+                                          void (T::*method)(Args...)) {
+  return [weak = std::weak_ptr<T>(target), method](Args... args) {
+    if (std::shared_ptr<T> alive = weak.lock()) (alive.get()->*method)(std::forward<Args>(args)...);
+  };
+}
+
 }  // namespace gv

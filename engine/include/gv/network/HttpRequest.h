@@ -30,12 +30,21 @@ class HttpRequest : public Ref {
   size_t getBodyLimit() const { return bodyLimit_; }
   void setResponseCallback(HttpCompletion completion) { completion_ = std::move(completion); }
   const HttpCompletion& getResponseCallback() const { return completion_; }
+  // The time-outs the client sent it with (0 before it was sent).
+  int getSentConnectTimeout() const { return sentConnectTimeout_; }
+  double getSentTotalTimeout() const { return sentTotalTimeout_; }
+  void markSent(int connectTimeoutSeconds, double totalTimeoutSeconds) {
+    sentConnectTimeout_ = connectTimeoutSeconds;
+    sentTotalTimeout_ = totalTimeoutSeconds;
+  }
 
  private:
   std::string url_;
   std::string tag_;
   size_t bodyLimit_ = 0;
   HttpCompletion completion_;
+  int sentConnectTimeout_ = 0;
+  double sentTotalTimeout_ = 0;
 };
 
 }  // namespace gv
