@@ -1,12 +1,18 @@
 #include "CurlWorker.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace gv {
 
 namespace {
+
+constexpr curl_off_t kProgressStep = curl_off_t{32} * 1024;
 
 void initialiseCurlOnce() {
   static std::once_flag once;
@@ -20,6 +26,7 @@ struct CurlWorker::Active {
   CURL* easy = nullptr;
   FILE* file = nullptr;
   size_t received = 0;
+  curl_off_t reported = 0;  // bytes last told to the progress call-back
   bool overLimit = false;
   bool fileFailed = false;
   char errorText[CURL_ERROR_SIZE] = {};
@@ -28,6 +35,8 @@ struct CurlWorker::Active {
   ~Active() {
     if (easy != nullptr) curl_easy_cleanup(easy);
     if (file != nullptr) std::fclose(file);
+    // Still set only when the job was dropped: a finished one hands its file to `done`.
+    if (!result.filePath.empty()) std::remove(result.filePath.c_str());
   }
 
   static size_t write(char* data, size_t size, size_t count, void* user) {
@@ -52,7 +61,13 @@ struct CurlWorker::Active {
   static int progress(void* user, curl_off_t expected, curl_off_t received, curl_off_t,
                       curl_off_t) {
     auto* self = static_cast<Active*>(user);
-    if (self->job.progress && received > 0) self->job.progress(received, expected);
+    // curl asks on every turn of the loop; the main thread hears of real steps only.
+    const bool step = received - self->reported >= kProgressStep ||
+                      (received == expected && received > self->reported);
+    if (self->job.progress && received > 0 && step) {
+      self->reported = received;
+      self->job.progress(received, expected);
+    }
     return 0;
   }
 };
@@ -70,9 +85,7 @@ CurlWorker::~CurlWorker() {
   }
   curl_multi_wakeup(multi_);
   thread_.join();
-  for (TransferJob& job : incoming_) {
-    if (job.dropped) job.dropped();
-  }
+  incoming_.clear();
   curl_multi_cleanup(multi_);
 }
 
@@ -88,18 +101,27 @@ void CurlWorker::start(TransferJob job) {
   auto active = std::make_unique<Active>();
   active->job = std::move(job);
   Active* a = active.get();
-  if (!a->job.filePath.empty()) {
-    a->file = std::fopen(a->job.filePath.c_str(), "wb");
+  if (!a->job.fileBeside.empty()) {
+    std::string pattern = a->job.fileBeside + ".part-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd >= 0) {
+      a->file = fdopen(fd, "wb");
+      if (a->file == nullptr) {
+        close(fd);
+        std::remove(pattern.c_str());
+      }
+    }
     if (a->file == nullptr) {
-      a->result.error = "cannot write " + a->job.filePath;
-      if (a->job.done) a->job.done(std::move(a->result));
+      a->result.error = "cannot write beside " + a->job.fileBeside;
+      if (a->job.done) a->job.done(std::exchange(a->result, {}));
       return;
     }
+    a->result.filePath = pattern;
   }
   a->easy = curl_easy_init();
   if (a->easy == nullptr) {
     a->result.error = "cannot start a transfer";
-    if (a->job.done) a->job.done(std::move(a->result));
+    if (a->job.done) a->job.done(std::exchange(a->result, {}));
     return;
   }
   CURL* e = a->easy;
@@ -129,12 +151,12 @@ void CurlWorker::finish(Active* a, CURLcode code) {
   }
   long status = 0;
   curl_easy_getinfo(a->easy, CURLINFO_RESPONSE_CODE, &status);
-  TransferResult result = std::move(a->result);
+  TransferResult result = std::exchange(a->result, {});  // the file is done's now
   result.status = status;
   if (a->overLimit) {
     result.error = "the answer is longer than " + std::to_string(a->job.bodyLimit) + " bytes";
   } else if (a->fileFailed) {
-    result.error = "cannot write " + a->job.filePath;
+    result.error = "cannot write " + result.filePath;
   } else if (code != CURLE_OK) {
     result.error = a->errorText[0] != '\0' ? a->errorText : curl_easy_strerror(code);
   } else {
@@ -167,10 +189,7 @@ void CurlWorker::run() {
     }
     curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
   }
-  for (std::unique_ptr<Active>& active : active_) {
-    curl_multi_remove_handle(multi_, active->easy);
-    if (active->job.dropped) active->job.dropped();
-  }
+  for (std::unique_ptr<Active>& active : active_) curl_multi_remove_handle(multi_, active->easy);
   active_.clear();
 }
 

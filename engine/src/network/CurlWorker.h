@@ -20,6 +20,7 @@ struct TransferResult {
   bool completed = false;  // the whole answer arrived
   long status = 0;         // the HTTP status, 0 when no answer came
   std::string body;        // memory transfers only
+  std::string filePath;    // file transfers: the temporary file the body was written to
   std::string error;       // why it did not complete
 };
 
@@ -28,12 +29,13 @@ struct TransferJob {
   long connectTimeoutMs = 0;
   long totalTimeoutMs = 0;
   size_t bodyLimit = 0;  // bytes; 0: no limit
-  std::string filePath;  // empty: the body is kept in memory; otherwise written there
+  // Empty: the body is kept in memory. Otherwise it is written to a new temporary file
+  // beside this path (made on the worker, so the main thread never waits on the disk);
+  // the worker removes that file when the job is dropped, `done` owns it after.
+  std::string fileBeside;
   std::function<void(int64_t received, int64_t expected)> progress;
   // Called once when the transfer ends, unless the worker shuts down first.
   std::function<void(TransferResult result)> done;
-  // Called instead of `done` when the worker shuts down with the job unfinished.
-  std::function<void()> dropped;
 };
 
 class CurlWorker {

@@ -1,8 +1,6 @@
 #include "gv/network/Downloader.h"
 
 #include <SDL_image.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -25,15 +23,6 @@ bool decodesAsPicture(const std::string& path) {
   const bool hasPixels = surface->w > 0 && surface->h > 0;
   SDL_FreeSurface(surface);
   return hasPixels;
-}
-
-// An empty file beside `destination`, so the rename into place never crosses a file system.
-std::string makeTemporaryBeside(const std::string& destination) {
-  std::string pattern = destination + ".part-XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return "";
-  close(fd);
-  return pattern;
 }
 
 }  // namespace
@@ -66,21 +55,13 @@ void Downloader::start(const DownloadUnit& unit, const std::string& batchId) {
     reportError(failure);
     return;
   }
-  const std::string temporary = makeTemporaryBeside(unit.storagePath);
-  if (temporary.empty()) {
-    failure.kind = DownloadError::Kind::File;
-    failure.message = "cannot write beside " + unit.storagePath;
-    reportError(failure);
-    return;
-  }
-
   auto work = std::make_shared<MainThreadQueue::Work>(Stage::get().mainThreadQueue());
   std::weak_ptr<int> alive = alive_;
   TransferJob job;
   job.url = unit.srcUrl;
   job.connectTimeoutMs = toMilliseconds(connectTimeoutSeconds_);
   job.totalTimeoutMs = toMilliseconds(totalTimeoutSeconds_);
-  job.filePath = temporary;
+  job.fileBeside = unit.storagePath;
   job.progress = [this, alive, work, unit](int64_t received, int64_t expected) {
     work->post([this, alive, unit, received, expected] {
       if (!alive.expired() && onTaskProgress)
@@ -88,11 +69,14 @@ void Downloader::start(const DownloadUnit& unit, const std::string& batchId) {
     });
   };
   const DownloadContent expected = expected_;
-  job.done = [this, alive, work, failure, temporary,
-              expected](const TransferResult& result) mutable {
+  job.done = [this, alive, work, failure, expected](const TransferResult& result) mutable {
     failure.httpStatus = result.status;
+    const std::string& temporary = result.filePath;
     bool ok = false;
-    if (!result.completed) {
+    if (temporary.empty()) {
+      failure.kind = DownloadError::Kind::File;
+      failure.message = result.error;
+    } else if (!result.completed) {
       failure.kind = DownloadError::Kind::Network;
       failure.message = result.error;
     } else if (result.status < 200 || result.status >= 300) {
@@ -108,7 +92,7 @@ void Downloader::start(const DownloadUnit& unit, const std::string& batchId) {
       ok = true;
     }
     if (!ok) {
-      std::remove(temporary.c_str());
+      if (!temporary.empty()) std::remove(temporary.c_str());
       work->post([this, alive, failure] {
         if (!alive.expired() && onTaskError) onTaskError(failure);
       });
@@ -119,7 +103,6 @@ void Downloader::start(const DownloadUnit& unit, const std::string& batchId) {
         onFileTaskSuccess(unit.srcUrl, unit.storagePath, batchId);
     });
   };
-  job.dropped = [temporary] { std::remove(temporary.c_str()); };
   worker_->add(std::move(job));
 }
 
