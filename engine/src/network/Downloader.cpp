@@ -27,7 +27,11 @@ bool decodesAsPicture(const std::string& path) {
 
 }  // namespace
 
-Downloader::Downloader() : worker_(std::make_unique<CurlWorker>()) {}
+Downloader::Downloader() : worker_(std::make_unique<CurlWorker>()) {
+  // SDL_image sets up its decoders on first use; do it here, on the main thread, so the
+  // workers' picture checks only read that state.
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
 
 Downloader::~Downloader() {
   alive_.reset();
