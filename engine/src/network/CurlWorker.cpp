@@ -72,7 +72,8 @@ struct CurlWorker::Active {
   }
 };
 
-CurlWorker::CurlWorker() {
+CurlWorker::CurlWorker(std::function<void()> atThreadExit)
+    : atThreadExit_(std::move(atThreadExit)) {
   initialiseCurlOnce();
   multi_ = curl_multi_init();
   thread_ = std::thread([this] { run(); });
@@ -191,6 +192,7 @@ void CurlWorker::run() {
   }
   for (std::unique_ptr<Active>& active : active_) curl_multi_remove_handle(multi_, active->easy);
   active_.clear();
+  if (atThreadExit_) atThreadExit_();
 }
 
 }  // namespace gv

@@ -40,7 +40,9 @@ struct TransferJob {
 
 class CurlWorker {
  public:
-  CurlWorker();
+  // `atThreadExit` runs on the worker thread as it ends: what `done` left in that thread's
+  // own storage (a decoder's error text) is freed there.
+  explicit CurlWorker(std::function<void()> atThreadExit = nullptr);
   // Ends every transfer at once; their `done` never runs.
   ~CurlWorker();
   CurlWorker(const CurlWorker&) = delete;
@@ -59,6 +61,7 @@ class CurlWorker {
   std::vector<TransferJob> incoming_;
   bool stopping_ = false;
   std::vector<std::unique_ptr<Active>> active_;  // worker thread only
+  std::function<void()> atThreadExit_;
   std::thread thread_;
 };
 

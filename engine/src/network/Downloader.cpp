@@ -1,6 +1,7 @@
 #include "gv/network/Downloader.h"
 
 #include <SDL_image.h>
+#include <SDL_thread.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,7 +28,8 @@ bool decodesAsPicture(const std::string& path) {
 
 }  // namespace
 
-Downloader::Downloader() : worker_(std::make_unique<CurlWorker>()) {
+// SDL keeps a failed decode's error text in the worker thread's storage.
+Downloader::Downloader() : worker_(std::make_unique<CurlWorker>([] { SDL_TLSCleanup(); })) {
   // SDL_image sets up its decoders on first use; do it here, on the main thread, so the
   // workers' picture checks only read that state.
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
