@@ -75,6 +75,19 @@ TEST_F(HttpClientTest, AnswerArrivesOnTheMainThreadOnTheNextFrameNeverInsideSend
   EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 0u);
 }
 
+TEST_F(HttpClientTest, TheWindowPlayersFramesNeverWaitForTheNetwork) {
+  server.put("/slow.txt", "late", "text/plain", Behaviour::Hang);
+  std::optional<Answer> answer;
+  send(server.url("/slow.txt"), answer);
+  // Frames as the window player runs them: straight on the stage, no settling. Had they
+  // waited, the 1 s total time-out would have ended the request by now.
+  for (int i = 0; i < 5; ++i) host->stage().tick(1.0 / 30);
+  EXPECT_FALSE(answer);
+  host->step(1);  // the host's frame lets it settle
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(answer->succeeded);
+}
+
 TEST_F(HttpClientTest, EveryFaultIsAFailureWithoutAPartialBody) {
   struct Case {
     const char* name;
