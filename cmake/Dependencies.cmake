@@ -9,6 +9,9 @@ find_package(CURL REQUIRED)
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
+# The loopback promotion server of the tests, the benchmarks and tools/promoserve. A compiled
+# library: its pkg-config entry brings the definitions the library was built with.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(Threads REQUIRED)
 if(GV_TESTS)
   find_package(GTest REQUIRED)

@@ -41,6 +41,8 @@ const char* runOptionsUsage() {
          "  --writable DIR     the writable folder (the store, captures)\n"
          "  --assets DIR       the asset pack (default: the build's)\n"
          "  --demo             the engine's demo screen instead of the game\n"
+         "  --promo-url URL    the promotion server's base address (https; http only to a\n"
+         "                     loopback host unless the build allows cleartext)\n"
          "  --stats            frame times at exit (logic, and drawing in the window);\n"
          "                     F3 shows them over the window\n"
          "  --help             this text\n";
@@ -87,6 +89,14 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
     } else if (arg == "--assets") {
       if (!value(v)) return false;
       options.assetDir = v;
+    } else if (arg == "--promo-url") {
+      if (!value(v)) return false;
+      const std::string url = v;
+      if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        error = "--promo-url: expected an http:// or https:// address, got " + url;
+        return false;
+      }
+      options.promoUrl = url;
     } else if (arg == "--seed") {
       if (!value(v)) return false;
       char* end = nullptr;

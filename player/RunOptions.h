@@ -17,6 +17,7 @@ struct RunOptions {
   std::string sheetFile;
   std::string writableDir;  // empty: a fresh temporary folder (headless) or the user's data folder
   std::string assetDir;     // empty: the build's asset pack
+  std::string promoUrl;     // empty: the build's promotion server
   std::optional<long> seed;
   std::optional<double> until;  // simulated seconds to run (headless); after the script by default
   gv::Size window{640, 960};    // without --window the player fits 2 : 3 to the screen

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ScreenTable.h"
+#include "bridge/PromotionServer.h"
 
 std::unique_ptr<gv::Application> createGameApplication(const std::string& startScreen) {
   return std::make_unique<AppDelegate>(startScreen);
@@ -14,3 +15,5 @@ std::vector<std::string> gameScreenNames() {
   }
   return names;
 }
+
+void setPromotionServerUrl(const std::string& baseUrl) { PromotionServer::setBaseUrl(baseUrl); }

@@ -14,3 +14,5 @@ class Application;
 // first scene, without a transition; empty starts the game as a device does.
 std::unique_ptr<gv::Application> createGameApplication(const std::string& startScreen = "");
 std::vector<std::string> gameScreenNames();
+// Replaces the build's promotion server address for this run (the runner's --promo-url).
+void setPromotionServerUrl(const std::string& baseUrl);

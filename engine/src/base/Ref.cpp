@@ -6,11 +6,24 @@
 
 namespace gv {
 
-Ref::~Ref() = default;
+Ref::~Ref() { forgetWeakReferences(); }
 
 void Ref::release() {
   assert(referenceCount_ > 0);
-  if (--referenceCount_ == 0) delete this;
+  if (--referenceCount_ == 0) {
+    // Weak references read null while the derived destructors run.
+    forgetWeakReferences();
+    delete this;
+  }
+}
+
+const std::shared_ptr<detail::WeakAnchor>& Ref::weakAnchor() {
+  if (!weakAnchor_) weakAnchor_ = std::make_shared<detail::WeakAnchor>(detail::WeakAnchor{this});
+  return weakAnchor_;
+}
+
+void Ref::forgetWeakReferences() {
+  if (weakAnchor_) weakAnchor_->object = nullptr;
 }
 
 Ref* Ref::autorelease() {

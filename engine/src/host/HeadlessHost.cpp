@@ -52,6 +52,7 @@ HeadlessHost::HeadlessHost(HostOptions options) {
   stage.setView(std::make_unique<View>("headless", options.window));
   stage.setFrameInterval(1.0 / 30);
   if (options.seed) srand48(*options.seed);
+  settleSeconds_ = options.settleSeconds;
 }
 
 HeadlessHost::~HeadlessHost() {
@@ -91,8 +92,11 @@ void HeadlessHost::advance(double seconds) {
 
 void HeadlessHost::step(int frames) {
   Stage& s = stage();
-  for (int i = 0; i < frames && s.isLoopRunning() && !s.hasEnded(); ++i)
+  for (int i = 0; i < frames && s.isLoopRunning() && !s.hasEnded(); ++i) {
+    if (!s.mainThreadQueue()->waitUntilSettled(settleSeconds_))
+      log("host", "network work still running after %.0f s; stepping on", settleSeconds_);
     s.tick(s.getFrameInterval());
+  }
 }
 
 Vec2 HeadlessHost::pixelToDesign(Vec2 pixel) const {

@@ -8,6 +8,7 @@
 #include "gv/base/AutoreleasePool.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/host/Trace.h"
+#include "gv/network/HttpClient.h"
 #include "gv/render/DrawList.h"
 #include "gv/service/AudioEngine.h"
 #include "gv/service/FileUtils.h"
@@ -37,11 +38,15 @@ Stage::Stage()
       files_(std::make_unique<FileUtils>()),
       store_(std::make_unique<KeyValueStore>()),
       audio_(std::make_unique<AudioEngine>()),
-      trace_(std::make_unique<Trace>()) {
+      trace_(std::make_unique<Trace>()),
+      mainThreadQueue_(std::make_shared<MainThreadQueue>()) {
   trace_->setClock([this] { return time_; });
 }
 
 Stage::~Stage() {
+  // Answers still in flight have no world to land in: drop them before the scenes go.
+  HttpClient::destroyInstance();
+  mainThreadQueue_->close();
   // Tear the world down while the services still exist: nodes call back into them.
   auto tearDown = [](RefPtr<Scene>& scene) {
     if (!scene) return;
@@ -176,12 +181,7 @@ void Stage::tick(double dt) {
   time_ += dt;
   ++frames_;
   actions_->beginTick();
-  std::vector<std::function<void()>> tasks;
-  {
-    std::lock_guard<std::mutex> lock(tasksMutex_);
-    tasks.swap(mainThreadTasks_);
-  }
-  for (auto& task : tasks) task();
+  for (auto& task : mainThreadQueue_->take()) task();
   deliverInput();
   startPendingScene();
   // A fade that starts on this tick counts it as its first; one that ends runs its hooks
@@ -210,10 +210,7 @@ void Stage::openUrl(const std::string& url) {
   if (urlHandler_) urlHandler_(url);
 }
 
-void Stage::runOnMainThread(std::function<void()> task) {
-  std::lock_guard<std::mutex> lock(tasksMutex_);
-  mainThreadTasks_.push_back(std::move(task));
-}
+void Stage::runOnMainThread(std::function<void()> task) { mainThreadQueue_->post(std::move(task)); }
 
 void Stage::assignVisitOrders() {
   uint32_t counter = 0;

@@ -4,9 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <new>
 
 namespace gv {
+
+class Ref;
+
+namespace detail {
+// What weak references to one object share: the object, or null once it is gone.
+struct WeakAnchor {
+  Ref* object;
+};
+}  // namespace detail
 
 class Ref {
  public:
@@ -19,12 +29,17 @@ class Ref {
   // Gives the caller's reference to the current pool; returns this for chaining.
   Ref* autorelease();
   uint32_t getReferenceCount() const { return referenceCount_; }
+  // Shared by every WeakRef to this object; made on first use.
+  const std::shared_ptr<detail::WeakAnchor>& weakAnchor();
 
  protected:
   Ref() = default;
 
  private:
+  void forgetWeakReferences();
+
   uint32_t referenceCount_ = 1;
+  std::shared_ptr<detail::WeakAnchor> weakAnchor_;
 };
 
 // Creates T with `args`, runs its virtual set-up step and autoreleases it; null when

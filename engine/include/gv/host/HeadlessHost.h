@@ -23,6 +23,10 @@ struct HostOptions {
   std::string writableFolder;  // empty: a fresh temporary folder, removed with the host
   std::optional<long> seed;    // seeds the C library's random source
   bool echoLog = false;        // copy log lines to standard error
+  // Before each frame the host waits for background work in flight (HTTP, downloads) to
+  // post its results, at most this long; every request ends by its own total time-out
+  // well before.
+  double settleSeconds = 30;
 };
 
 class HeadlessHost {
@@ -39,7 +43,9 @@ class HeadlessHost {
   void runScene(Scene* scene);
 
   // Steps whole frames of the stage's frame interval covering `seconds` (rounded to the
-  // nearest frame). Nothing happens while the frame loop is stopped.
+  // nearest frame). Nothing happens while the frame loop is stopped. Network work settles
+  // before each frame, so an answer to a request sent on one frame arrives on the next,
+  // whatever the network's speed.
   void advance(double seconds);
   void step(int frames = 1);
 
@@ -73,6 +79,7 @@ class HeadlessHost {
   RecordingAudioBackend* audio_ = nullptr;  // owned by the stage's audio engine
   std::optional<Touch> touch_;
   int nextTouchId_ = 0;
+  double settleSeconds_ = 30;
 };
 
 }  // namespace gv

@@ -25,7 +25,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "gv/event/KeyCode.h"
 #include "gv/event/Touch.h"
 #include "gv/node/Scene.h"
+#include "gv/stage/MainThreadQueue.h"
 
 namespace gv {
 
@@ -116,8 +116,10 @@ class Stage {
     urlHandler_ = std::move(handler);
   }
 
-  // Work to run on the main thread at the start of the next tick (HTTP, captures).
+  // Work to run on the main thread at the start of the next tick (HTTP, captures). Any
+  // thread may call it; workers that may outlive the stage post to mainThreadQueue().
   void runOnMainThread(std::function<void()> task);
+  const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return mainThreadQueue_; }
 
   // Told after every tick how long it took on the wall clock (frame statistics).
   void setTickObserver(std::function<void(double seconds)> observer) {
@@ -174,8 +176,8 @@ class Stage {
   int exitCode_ = 0;
   std::function<void(const std::string&)> urlHandler_;
   std::function<void(double)> tickObserver_;
-  std::mutex tasksMutex_;  // the one lock: worker threads hand results to the main thread
-  std::vector<std::function<void()>> mainThreadTasks_;
+  // The one lock: worker threads hand results to the main thread through this queue.
+  std::shared_ptr<MainThreadQueue> mainThreadQueue_;
   std::vector<PostedInput> input_;
 };
 

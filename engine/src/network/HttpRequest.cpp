@@ -1,0 +1,7 @@
+#include "gv/network/HttpRequest.h"
+
+namespace gv {
+
+HttpRequest* HttpRequest::create() { return createAutoreleased<HttpRequest>(); }
+
+}  // namespace gv
