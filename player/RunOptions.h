@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "SimulatedJava.h"
 #include "gv/base/Geometry.h"
 
 struct RunOptions {
@@ -21,6 +22,7 @@ struct RunOptions {
   std::optional<double> until;  // simulated seconds to run (headless); after the script by default
   gv::Size window{640, 960};    // without --window the player fits 2 : 3 to the screen
   bool windowGiven = false;
+  SimulatedJavaOptions java;  // how the simulated Java side answers
 };
 
 // Fills `options` from argv; on a bad argument returns false with a message in `error`.

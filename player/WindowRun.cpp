@@ -10,6 +10,7 @@
 
 #include "AudioDevice.h"
 #include "ShotRecorder.h"
+#include "SimulatedJava.h"
 #include "TraceFile.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/event/KeyCode.h"
@@ -111,14 +112,17 @@ int WindowRun::run(gv::Application& application) {
               stage.files().getWritablePath().c_str());
   std::fflush(stdout);
 
+  auto java = std::make_unique<SimulatedJava>(options_.java);
   application.initSurfaceAttributes();
   if (!application.onLaunch()) {
+    java.reset();
     traceFile.stop();
     gv::Stage::destroy();
     return 1;
   }
 
   ShotRecorder shots;
+  shots.setOverlay([&java](gv::DrawList& drawn) { java->draw(drawn); });
   gv::DrawList list;
   std::optional<gv::Touch> touch;
   int touchId = 0;
@@ -144,6 +148,11 @@ int WindowRun::run(gv::Application& application) {
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (event.button.button != SDL_BUTTON_LEFT) break;
+          // A press on the full-screen ad closes it; the game hears none of that touch.
+          if (java->isAdShowing()) {
+            java->clickAd();
+            break;
+          }
           touch.emplace(touchId++, toDesign(event.button.x, event.button.y));
           stage.trace().record("touch", "down");
           stage.postTouch(gv::TouchPhase::Began, *touch);
@@ -197,6 +206,7 @@ int WindowRun::run(gv::Application& application) {
     if (running) stage.tick(stage.getFrameInterval());
     if (stage.isLoopRunning() || frozen) {
       stage.buildDrawList(list);
+      java->draw(list);
       renderer->drawFrame(list, stage.getVisibleSize());
       renderer->present();
     }
@@ -210,6 +220,7 @@ int WindowRun::run(gv::Application& application) {
     }
   }
   const int code = stage.getExitCode();
+  java.reset();
   gv::setLogSink(nullptr);
   renderer.reset();
   traceFile.stop();
