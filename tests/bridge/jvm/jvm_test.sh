@@ -24,5 +24,12 @@ if grep -qx '__asan_init' <<<"$undefined"; then
   export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0"
 fi
 
-"$javac" -d "$work" $(find "$sources" -name '*.java')
-"$java" -Xcheck:jni -cp "$work" com.QuillWorks.GlimmerVeil.BridgeJvmTest "$library"
+# The bridge class of the app, and one that lacks the method the game calls.
+"$javac" -d "$work/app" $(find "$sources/app" "$sources/host" -name '*.java')
+"$java" -Xcheck:jni -cp "$work/app" com.QuillWorks.GlimmerVeil.BridgeJvmTest "$library"
+"$javac" -d "$work/missing" $(find "$sources/missing" "$sources/host" -name '*.java')
+"$java" -Xcheck:jni -cp "$work/missing" com.QuillWorks.GlimmerVeil.MissingMethodTest "$library" \
+  >"$work/missing.log" 2>&1 || { cat "$work/missing.log"; echo "FAIL: the missing method"; exit 1; }
+# -Xcheck:jni warns of an exception left pending instead of failing.
+if grep -q "WARNING" "$work/missing.log"; then cat "$work/missing.log"; exit 1; fi
+cat "$work/missing.log"
