@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/StoredSettings.h"
+#include "base/loadBanner.h"
 #include "gv/action/Sequence.h"
 #include "gv/node/Node.h"
 #include "gv/service/KeyValueStore.h"
@@ -65,6 +66,12 @@ extern "C" void SendMessageWithParams(const char* name, gv::Ref* params) {
 
 void NDKHelper::AddSelector(const char* group, const char* name, SEL_CallFuncND selector,
                             gv::Node* target) {
+  // Only a screen layer takes its entries out as it goes; any other target could dangle.
+  if (dynamic_cast<loadBanner*>(target) == nullptr) {
+    gv::log(kLogTag, "selector %s: its target is not a screen layer; not registered",
+            name != nullptr ? name : "");
+    return;
+  }
   registry().emplace_back(group != nullptr ? group : "", name != nullptr ? name : "", selector,
                           target);
 }

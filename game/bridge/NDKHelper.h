@@ -24,7 +24,8 @@ class NDKHelper {
   NDKHelper() = delete;
 
   // The target must be a layer of the screen base chain, which removes its own entries
-  // when it is destroyed, so no message reaches a gone layer.
+  // when it is destroyed, so no message reaches a gone layer; another target is refused
+  // with one log line.
   static void AddSelector(const char* group, const char* name, SEL_CallFuncND selector,
                           gv::Node* target);
   // Every entry of the group, exactly matched; the order of the rest is not kept.

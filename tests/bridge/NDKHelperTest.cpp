@@ -242,6 +242,14 @@ TEST_F(Bridge, RemovingAGroupTakesEveryEntryOfItAndNoOther) {
   EXPECT_EQ(names(), std::vector<std::string>{"returnFromBanner"});
 }
 
+TEST_F(Bridge, OnlyScreenLayersAreTargets) {
+  const size_t before = NDKHelper::GetSelectors().size();
+  NDKHelper::AddSelector("test", "onCloseReturn", kHeard, Node::create());
+  NDKHelper::AddSelector("test", "onCloseReturn", kHeard, nullptr);
+  EXPECT_EQ(NDKHelper::GetSelectors().size(), before) << "nothing would take them out again";
+  EXPECT_EQ(host->trace().count("log", "NDKHelper"), 2u);
+}
+
 TEST_F(Bridge, AGoneLayerHearsNothing) {
   // Its entry leaves with it, so the answer that comes later is ignored.
   Listener* gone = Listener::create();

@@ -73,7 +73,10 @@ TEST_F(SimulatedJavaSide, AnswersTheBannerRequestOnALaterFrame) {
   store().setBool(stored::bannerAllowed.key, true);
   SendMessageWithParams("loadAdMobBanner", nullptr);
   // The game's own request registers its answer right after sending.
-  NDKHelper::AddSelector("test", "returnFromBanner", nullptr, Stage::get().getRunningScene());
+  ASSERT_NE(screen<loadBanner>(), nullptr);
+  NDKHelper::AddSelector("test", "returnFromBanner",
+                         static_cast<SEL_CallFuncND>(&loadBanner::returnFromBanner),
+                         screen<loadBanner>());
   EXPECT_TRUE(host->trace().find("java-in").empty());
   EXPECT_TRUE(java->isBannerShown());
   host->step();
