@@ -79,6 +79,10 @@ int HeadlessRun::run(gv::Application& application) {
     });
   }
 
+  SimulatedJava java(options_.java);
+  java_ = &java;
+  shots_.setOverlay([&java](gv::DrawList& list) { java.draw(list); });
+
   int code = 0;
   if (!host.launch(application)) {
     std::fprintf(stderr, "gv_player: the application did not launch\n");
@@ -129,18 +133,24 @@ bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
         break;
       }
       case Kind::Tap:
-        host.tap(at[0]);
+        if (!touchGoesToAd(true)) host.tap(at[0]);
+        touchOnAd_ = false;
         break;
       case Kind::Down:
-        host.touchDown(at[0]);
+        if (!touchGoesToAd(true)) host.touchDown(at[0]);
         break;
       case Kind::Move:
-        host.touchMove(at[0]);
+        if (!touchGoesToAd(false)) host.touchMove(at[0]);
         break;
       case Kind::Up:
-        host.touchUp(at[0]);
+        if (!touchGoesToAd(false)) host.touchUp(at[0]);
+        touchOnAd_ = false;
         break;
       case Kind::Drag: {
+        if (touchGoesToAd(true)) {
+          touchOnAd_ = false;
+          break;
+        }
         const int steps = !n.empty() ? int(n[0]) : 10;
         const gv::Vec2 from = at[0], to = at[1];
         host.touchDown(from);
@@ -155,7 +165,7 @@ bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
         host.back();
         break;
       case Kind::Java:
-        host.trace().record("java-in", command.name, command.text);
+        SimulatedJava::deliver(command.name, command.text);
         break;
       case Kind::Shot:
         shoot(host, command.name);
@@ -169,6 +179,14 @@ bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
     return false;
   }
   return true;
+}
+
+bool HeadlessRun::touchGoesToAd(bool begins) {
+  if (begins && java_ != nullptr && java_->isAdShowing()) {
+    java_->clickAd();
+    touchOnAd_ = true;
+  }
+  return touchOnAd_;
 }
 
 void HeadlessRun::shoot(gv::HeadlessHost& host, const std::string& name) {

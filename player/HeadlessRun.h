@@ -8,6 +8,7 @@
 
 #include "RunOptions.h"
 #include "ShotRecorder.h"
+#include "SimulatedJava.h"
 
 namespace gv {
 class Application;
@@ -23,7 +24,12 @@ class HeadlessRun {
  private:
   bool playScript(gv::HeadlessHost& host, const std::string& text);
   void shoot(gv::HeadlessHost& host, const std::string& name);
+  // A touch command while the full-screen ad shows is a click on the ad, and the rest of
+  // that touch does not reach the game.
+  bool touchGoesToAd(bool begins);
 
   const RunOptions& options_;
   ShotRecorder shots_;
+  SimulatedJava* java_ = nullptr;
+  bool touchOnAd_ = false;
 };

@@ -45,6 +45,12 @@ const char* runOptionsUsage() {
          "                     loopback host unless the build allows cleartext)\n"
          "  --stats            frame times at exit (logic, and drawing in the window);\n"
          "                     F3 shows them over the window\n"
+         "  --banner-height PX the simulated Java side's banner height in device pixels\n"
+         "                     (default: a twentieth of the frame height)\n"
+         "  --ad-close S|never seconds the full-screen ad shows before it closes by\n"
+         "                     itself (default 4.5); never: only a click closes it\n"
+         "  --gallery DIR      where savePhoto puts pictures (default: gallery/ in the\n"
+         "                     writable folder)\n"
          "  --help             this text\n";
 }
 
@@ -121,6 +127,29 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
         return false;
       }
       options.windowGiven = true;
+    } else if (arg == "--banner-height") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const long height = std::strtol(v, &end, 10);
+      if (end == v || *end != '\0' || height <= 0 || height > 16384) {
+        error = std::string("--banner-height: expected pixels 1 to 16384, got ") + v;
+        return false;
+      }
+      options.java.bannerHeight = int(height);
+    } else if (arg == "--ad-close") {
+      if (!value(v)) return false;
+      double seconds = 0;
+      if (std::strcmp(v, "never") == 0) {
+        options.java.adCloseAfter.reset();
+      } else if (parseDouble(v, seconds) && seconds >= 0) {
+        options.java.adCloseAfter = seconds;
+      } else {
+        error = std::string("--ad-close: expected seconds or never, got ") + v;
+        return false;
+      }
+    } else if (arg == "--gallery") {
+      if (!value(v)) return false;
+      options.java.galleryDir = v;
     } else {
       error = "unknown option " + arg;
       return false;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "SimulatedJava.h"
 #include "gv/base/Geometry.h"
 
 struct RunOptions {
@@ -23,6 +24,7 @@ struct RunOptions {
   gv::Size window{640, 960};    // without --window the player fits 2 : 3 to the screen
   bool windowGiven = false;
   bool stats = false;  // frame statistics at exit (and on F3 in the window)
+  SimulatedJavaOptions java;  // how the simulated Java side answers
 };
 
 // Fills `options` from argv; on a bad argument returns false with a message in `error`.

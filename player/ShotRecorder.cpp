@@ -37,6 +37,7 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   }
   gv::DrawList list;
   stage.buildDrawList(list);
+  if (overlay_) overlay_(list);
   renderer_->drawFrame(list, stage.getVisibleSize());
   gv::SurfacePtr picture = renderer_->readPixels();
   if (!picture) return false;

@@ -2,10 +2,12 @@
 // thumbnail of each so a run can end with one contact sheet of every shot.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gv/render/DrawList.h"
 #include "gv/render/Renderer.h"
 
 class ShotRecorder {
@@ -14,6 +16,8 @@ class ShotRecorder {
   bool shoot(const std::string& path, const std::string& label);
   bool writeContactSheet(const std::string& path) const;
   size_t count() const { return thumbnails_.size(); }
+  // Drawn over the stage's frame in every shot: what the platform shows above the game.
+  void setOverlay(std::function<void(gv::DrawList&)> overlay) { overlay_ = std::move(overlay); }
 
  private:
   struct Thumbnail {
@@ -22,4 +26,5 @@ class ShotRecorder {
   };
   std::unique_ptr<gv::Renderer> renderer_;
   std::vector<Thumbnail> thumbnails_;
+  std::function<void(gv::DrawList&)> overlay_;
 };

@@ -11,6 +11,7 @@
 #include "AudioDevice.h"
 #include "FrameStats.h"
 #include "ShotRecorder.h"
+#include "SimulatedJava.h"
 #include "StatsOverlay.h"
 #include "TraceFile.h"
 #include "gv/event/EventDispatcher.h"
@@ -113,8 +114,10 @@ int WindowRun::run(gv::Application& application) {
               stage.files().getWritablePath().c_str());
   std::fflush(stdout);
 
+  auto java = std::make_unique<SimulatedJava>(options_.java);
   application.initSurfaceAttributes();
   if (!application.onLaunch()) {
+    java.reset();
     traceFile.stop();
     gv::Stage::destroy();
     return 1;
@@ -123,6 +126,7 @@ int WindowRun::run(gv::Application& application) {
   ShotRecorder shots;
   FrameStats stats;
   StatsOverlay overlay;
+  shots.setOverlay([&java](gv::DrawList& drawn) { java->draw(drawn); });
   gv::DrawList list;
   std::optional<gv::Touch> touch;
   int touchId = 0;
@@ -151,6 +155,11 @@ int WindowRun::run(gv::Application& application) {
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (event.button.button != SDL_BUTTON_LEFT) break;
+          // A press on the full-screen ad closes it; the game hears none of that touch.
+          if (java->isAdShowing()) {
+            java->clickAd();
+            break;
+          }
           touch.emplace(touchId++, toDesign(event.button.x, event.button.y));
           stage.trace().record("touch", "down");
           stage.postTouch(gv::TouchPhase::Began, *touch);
@@ -208,6 +217,7 @@ int WindowRun::run(gv::Application& application) {
     const Uint64 drawStart = SDL_GetPerformanceCounter();
     if (stage.isLoopRunning() || frozen) {
       stage.buildDrawList(list);
+      java->draw(list);
       renderer->drawFrame(list, stage.getVisibleSize());
       if (options_.stats && running) {
         const gv::Scene* scene = stage.getRunningScene();
@@ -230,6 +240,7 @@ int WindowRun::run(gv::Application& application) {
   }
   const int code = stage.getExitCode();
   if (options_.stats) std::fputs(stats.report().c_str(), stdout);
+  java.reset();
   gv::setLogSink(nullptr);
   renderer.reset();
   traceFile.stop();

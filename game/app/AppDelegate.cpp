@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/ScreenTable.h"
+#include "bridge/NDKHelper.h"
 #include "gv/node/Scene.h"
 #include "gv/service/FileUtils.h"
 #include "gv/service/Log.h"
@@ -28,6 +29,8 @@ bool AppDelegate::onLaunch() {
   if (stage.getView() == nullptr) {
     stage.setView(std::make_unique<gv::View>(kViewName, gv::Size{kDesignWidth, kDesignHeight}));
   }
+  // Messages from the Java side reach the bridge from the first frame on.
+  NDKHelper::InstallReceiver();
   stage.setFrameInterval(kFrameInterval);
   stage.getView()->setDesignResolution({kDesignWidth, kDesignHeight},
                                        gv::ResolutionPolicy::ExactFit);

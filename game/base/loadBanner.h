@@ -1,5 +1,6 @@
-// The first link of every screen's base chain: the layer that the banner squeeze applies to.
-// The squeeze itself arrives with the ads; until then this class only holds its member.
+// The first link of every screen's base chain: the banner squeeze. Once the Java side has
+// reported the banner's height, a screen is squeezed vertically, keeping its bottom edge,
+// so that nothing of it lies under the banner across the top of the screen.
 #pragma once
 
 #include "gv/node/Layer.h"
@@ -10,6 +11,19 @@ class loadBanner : public gv::Layer {
   ~loadBanner() override;
   loadBanner(const loadBanner&) = delete;
   loadBanner& operator=(const loadBanner&) = delete;
+
+  // Requests the banner for `layer` while its height is unknown, squeezes it once known.
+  void loadBannerAd(gv::Node* layer);
+  // Sends "loadAdMobBanner" and registers "returnFromBanner" on bannerLayer. (The node's
+  // own scale setters stay visible beside it.)
+  void setScale();
+  using gv::Layer::setScale;
+  // The squeeze: anchor (0, 0), vertical scale 1 - banner height / screen height; before
+  // the height is known, a request for the banner while banners are allowed.
+  void setSceneScale(gv::Node* layer);
+  // The report itself is taken by the bridge; its selector has nothing left to do.
+  void returnFromBanner(gv::Node* sender, void* data);
+  static void stretchBack(gv::Node* layer);
 
  protected:
   // Fills with black the band above the 960-unit design height, which shows at the top of

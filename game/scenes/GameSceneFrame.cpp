@@ -5,6 +5,7 @@
 
 #include "app/ScreenTable.h"
 #include "app/StoredSettings.h"
+#include "bridge/NDKHelper.h"
 #include "gv/action/Call.h"
 #include "gv/action/FadeTo.h"
 #include "gv/action/RepeatForever.h"
@@ -93,7 +94,7 @@ bool GameSceneFrame::setUp() {
   }
   loadSceneTimelines();
 
-  // The ad loading overlay (loadInterAd with this layer and no menu) comes with the ads.
+  loadInterAd(this, nullptr);
   // The exit dialog (createExitMenu with no menu and this layer, z-order 25) comes with its issue.
 
   addBannerBand();
@@ -340,13 +341,13 @@ void GameSceneFrame::takeScreenshot() {
 
 void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
   setStandardButtonsVisible(true);
-  // The banner squeeze (loadBanner::setSceneScale on this layer) is re-applied with the ads.
+  setSceneScale(this);
   if (!succeeded) {
     captureReady = true;
     enableTouch();
     return;
   }
-  // The bridge message "savePhoto" (no parameters) is sent here once the bridge exists.
+  SendMessageWithParams("savePhoto", nullptr);
 
   gv::RefPtr<gv::Sprite> flash = gv::Sprite::create("flash.png");
   flash->setPosition(320, 480);

@@ -19,6 +19,18 @@ effects = [e["name"] for e in events if e["kind"] == "effect"]
 assert "congratulation2.mp3" in effects, "the run never reached the level panel"
 assert "wrong_tap1.mp3" not in effects, "a tap of the script missed its target"
 assert effects.count("proposal/mobile-button.mp3") == 10, "two numbers of five taps"
+# The scene opens under the ad loading overlay, and the banner strip is up by the intro shot.
+first = lambda kind, name, value=None: next(
+    (e["t"] for e in events if e["kind"] == kind and e["name"] == name
+     and (value is None or e["value"] == value)), None)
+assert first("store", "isOnLoading", "true") == 0.0, "no ad loading overlay at the start"
+assert first("java-out", "requestAdMobInterstitial") == 0.0
+assert first("java-out", "loadAdMobInterstitial") == 2.0
+shots = [e for e in events if e["kind"] == "shot"]
+assert [s["name"] for s in shots[:2]] == ["overlay", "intro"], shots[:2]
+banner = [e for e in events if e["kind"] == "java-side" and e["name"] == "banner"]
+assert banner and banner[-1]["value"] == "shown", banner
+assert first("java-side", "banner", "shown") <= shots[1]["t"], "no banner strip in the intro shot"
 with open(f"{out}/proposal-sheet.png", "rb") as sheet:
     assert sheet.read(8) == b"\x89PNG\r\n\x1a\n", "no contact sheet"
 PY
