@@ -3,6 +3,7 @@
 #include <array>
 
 #include "scenes/GamePlaySceneProposal.h"
+#include "scenes/GamePlaySceneSpa.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/Policy.h"
 
@@ -15,7 +16,7 @@ constexpr std::array kScreens = {
     ScreenEntry{"GamePlaySceneProposal", 1, &GamePlaySceneProposal::createScene},
     ScreenEntry{"GamePlaySceneInvitation", 2, nullptr},
     ScreenEntry{"GamePlaySceneCleaning", 3, nullptr},
-    ScreenEntry{"GamePlaySceneSpa", 4, nullptr},
+    ScreenEntry{"GamePlaySceneSpa", 4, &GamePlaySceneSpa::createScene},
     ScreenEntry{"GamePlaySceneManicure", 5, nullptr},
     ScreenEntry{"GamePlaySceneMakeup", 6, nullptr},
     ScreenEntry{"GamePlaySceneDressup", 7, nullptr},
