@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "scenes/GamePlaySceneCleaning.h"
 #include "scenes/GamePlaySceneProposal.h"
 #include "scenes/GamePlaySceneSpa.h"
 #include "screens/GamePlaySceneSelection.h"
@@ -15,7 +16,7 @@ constexpr std::array kScreens = {
     ScreenEntry{"GamePlaySceneSelection", 0, &GamePlaySceneSelection::createScene},
     ScreenEntry{"GamePlaySceneProposal", 1, &GamePlaySceneProposal::createScene},
     ScreenEntry{"GamePlaySceneInvitation", 2, nullptr},
-    ScreenEntry{"GamePlaySceneCleaning", 3, nullptr},
+    ScreenEntry{"GamePlaySceneCleaning", 3, &GamePlaySceneCleaning::createScene},
     ScreenEntry{"GamePlaySceneSpa", 4, &GamePlaySceneSpa::createScene},
     ScreenEntry{"GamePlaySceneManicure", 5, nullptr},
     ScreenEntry{"GamePlaySceneMakeup", 6, nullptr},
