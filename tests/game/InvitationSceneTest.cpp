@@ -137,6 +137,29 @@ TEST_F(InvitationTest, DroppedTreatsAndItemsFlyBackToTheirFixedReturnPoints) {
   EXPECT_EQ(scene->subStep, Invitation::FirstItem);
 }
 
+TEST_F(InvitationTest, MissesAreWrongTapsUntilTheShopAndSilentAfter) {
+  struct Case {
+    const char* name;
+    size_t rows;  // played before the miss
+    bool wrong;
+  };
+  const Case cases[] = {
+      {"beside the lunch button", 1, true}, {"beside the first treat", 2, true},
+      {"beside the third treat", 4, true},  {"beside the shopping button", 6, true},
+      {"beside the shop's item", 7, false}, {"beside the card", 14, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playTo(c.rows);
+    const int step = scene->step;
+    const size_t before = wrongTaps();
+    tap({40, 560});
+    EXPECT_EQ(wrongTaps(), before + (c.wrong ? 1 : 0));
+    EXPECT_EQ(scene->step, step);
+    EXPECT_TRUE(scene->touchGate);
+  }
+}
+
 TEST_F(InvitationTest, TheCardsGridStartsAtPartZeroPageZeroAndAHiddenGridPlacesNothing) {
   playToTheCard();
   const PagedItemGrid& grid = scene->getGrid();
