@@ -350,7 +350,7 @@ void GamePlaySceneInvitation::onToolDropped(int /*tool*/) {
     groupTimelines[ShopArrow]->play(numbered("idle", subStep - 4), true);
 }
 
-bool GamePlaySceneInvitation::designCard(gv::Vec2 p) {
+void GamePlaySceneInvitation::designCard(gv::Vec2 p) {
   if (hits(doneButton, p)) finishCard();  // and the rules below still apply
   for (int c = 0; c < kPartButtonCount; ++c) {
     gv::Node* button = getTool(FirstPartButton + c);
@@ -359,7 +359,7 @@ bool GamePlaySceneInvitation::designCard(gv::Vec2 p) {
       playEffect("selection.mp3");
       tapSparkle->stopSystem();
       resetEyesPosition();
-      return true;
+      return;
     }
   }
   const PagedItemGrid::Hit hit = grid.tap(p);
@@ -368,7 +368,7 @@ bool GamePlaySceneInvitation::designCard(gv::Vec2 p) {
     case PagedItemGrid::Tap::PageDown:
       resetEyesPosition();
       tapSparkle->stopSystem();
-      return true;
+      return;
     case PagedItemGrid::Tap::Item: {
       playEffect("selection.mp3");
       tapSparkle->stopSystem();
@@ -379,12 +379,11 @@ bool GamePlaySceneInvitation::designCard(gv::Vec2 p) {
         placed->setTexture(grid.itemFile(grid.category(), hit.item));
       }
       grid.close();
-      return true;
+      return;
     }
     case PagedItemGrid::Tap::Nothing:
       break;
   }
-  return false;
 }
 
 void GamePlaySceneInvitation::finishCard() {

@@ -93,7 +93,8 @@ class GamePlaySceneInvitation : public Screen<GamePlaySceneInvitation, GameScene
   void putInCart();
   void itemInCart();
   void finishCard();
-  bool designCard(gv::Vec2 p);
+  // The card's rules in their order: done (and on), a part button, the grid.
+  void designCard(gv::Vec2 p);
   void bringButtonBack(int tool);
   void sendButtonAway(int tool);
 
