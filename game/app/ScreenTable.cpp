@@ -2,7 +2,10 @@
 
 #include <array>
 
+#include "scenes/GamePlaySceneCleaning.h"
+#include "scenes/GamePlaySceneInvitation.h"
 #include "scenes/GamePlaySceneProposal.h"
+#include "scenes/GamePlaySceneSpa.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/Policy.h"
 
@@ -13,9 +16,9 @@ constexpr std::array kScreens = {
     ScreenEntry{"Policy", 0, &Policy::createScene},
     ScreenEntry{"GamePlaySceneSelection", 0, &GamePlaySceneSelection::createScene},
     ScreenEntry{"GamePlaySceneProposal", 1, &GamePlaySceneProposal::createScene},
-    ScreenEntry{"GamePlaySceneInvitation", 2, nullptr},
-    ScreenEntry{"GamePlaySceneCleaning", 3, nullptr},
-    ScreenEntry{"GamePlaySceneSpa", 4, nullptr},
+    ScreenEntry{"GamePlaySceneInvitation", 2, &GamePlaySceneInvitation::createScene},
+    ScreenEntry{"GamePlaySceneCleaning", 3, &GamePlaySceneCleaning::createScene},
+    ScreenEntry{"GamePlaySceneSpa", 4, &GamePlaySceneSpa::createScene},
     ScreenEntry{"GamePlaySceneManicure", 5, nullptr},
     ScreenEntry{"GamePlaySceneMakeup", 6, nullptr},
     ScreenEntry{"GamePlaySceneDressup", 7, nullptr},

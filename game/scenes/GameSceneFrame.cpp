@@ -244,6 +244,10 @@ void GameSceneFrame::closeTaskInput() {
 void GameSceneFrame::wrongTap() { playEffect("wrong_tap1.mp3"); }
 
 int GameSceneFrame::addTool(gv::Node* tool) {
+  if (tool == nullptr) {
+    missingTools.emplace_back(gv::Node::create());
+    tool = missingTools.back().get();
+  }
   tools.push_back({tool, tool->getPosition(), tool->getScaleX(), false});
   return int(tools.size()) - 1;
 }
@@ -270,11 +274,22 @@ void GameSceneFrame::completeTool(int i) {
 void GameSceneFrame::dropTool(int i) {
   Tool& tool = tools[size_t(i)];
   // Home first: resetPosition stops the node's actions, so a scale started before it is lost.
-  resetPosition(tool.node, tool.home);
+  gv::Vec2 where = tool.home;
+  if (dropTarget(i, where)) {
+    resetPosition(tool.node, where);
+  } else {
+    tool.node->stopAllActions();
+  }
   tool.node->runAction(gv::ScaleTo::create(kToolScaleSeconds, tool.restScale));
   tool.picked = false;
   stopAllEffect();
 }
+
+void GameSceneFrame::setToolHome(int i, gv::Vec2 home) { tools[size_t(i)].home = home; }
+
+gv::Vec2 GameSceneFrame::getToolHome(int i) const { return tools[size_t(i)].home; }
+
+void GameSceneFrame::letGoOfTool(int i) { tools[size_t(i)].picked = false; }
 
 void GameSceneFrame::stopHintAtEnd(gv::Timeline* timeline, const std::string& animation) {
   timeline->gotoFrameAndPlay(timeline->getCurrentFrame(), getLastFrame(timeline, animation), false);

@@ -147,6 +147,16 @@ class GameSceneFrame : public loadAd {
   gv::ParticleSystem* tapSparkle = nullptr;
   bool captureReady = false;
 
+  // Tools whose home is read again after their group has entered, tools let go of by the
+  // scene's own rule (a treat that flies to a mouth), and tools that a drop sends elsewhere
+  // than home, or leaves where they were let go.
+  void setToolHome(int i, gv::Vec2 home);
+  gv::Vec2 getToolHome(int i) const;
+  void letGoOfTool(int i);
+  // Where tool i goes when it is let go away from its target: `where` starts as its home;
+  // false leaves it where it was let go (it still shrinks back to its rest scale).
+  virtual bool dropTarget(int /*tool*/, gv::Vec2& /*where*/) const { return true; }
+
  private:
   struct Tool {
     gv::Node* node = nullptr;
@@ -163,4 +173,6 @@ class GameSceneFrame : public loadAd {
   Character characters[SceneProfile::kMaxCharacters];
   std::vector<Tool> tools;
   CaptureFunction captureScreen = gv::captureScreen;
+  // Stand in for tools the scene file lacks (already logged): out of the tree, never hit.
+  std::vector<gv::RefPtr<gv::Node>> missingTools;
 };

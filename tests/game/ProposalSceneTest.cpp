@@ -270,25 +270,28 @@ TEST_F(ProposalTest, TapsThatFitNoRulePlayTheWrongTapSoundAndChangeNothing) {
   }
 }
 
-TEST_F(ProposalTest, HomeStopsTheRingingCallAndTheInertNextLeavesItRinging) {
-  playTo(1);
-  dialFive(5);
-  host->advance(0.5);
-  ASSERT_EQ(host->audio().loopingEffects().size(), 1u) << "the phone rings";
-
-  tap(centreOf(scene->getNextButton()));  // the invitation scene is not built yet
-  host->step();
-  EXPECT_EQ(host->audio().loopingEffects().size(), 1u);
-  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u) << "only the tap that started it";
-
-  const double left = now();
-  tap(centreOf(scene->getHomeButton()));
-  EXPECT_TRUE(host->audio().loopingEffects().empty());
-  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
-  host->advance(6);
-  EXPECT_LT(host->trace().timeOf("effect", "proposal/call-going.mp3", left), 0)
-      << "the phone does not ring again";
-  EXPECT_LT(host->trace().timeOf("effect", "proposal/s-girl-popup-to-dad.mp3", left), 0);
+TEST_F(ProposalTest, HomeOrNextStopsTheRingingCallAndItNeverRingsAgain) {
+  for (const char* button : {"home", "next"}) {
+    SCOPED_TRACE(button);
+    const bool home = std::string(button) == "home";
+    if (!home) {  // a fresh visit
+      application.reset();
+      host.reset();
+      SetUp();
+    }
+    playTo(1);
+    dialFive(5);
+    host->advance(0.5);
+    ASSERT_EQ(host->audio().loopingEffects().size(), 1u) << "the phone rings";
+    const double left = now();
+    tap(centreOf(home ? scene->getHomeButton() : scene->getNextButton()));
+    EXPECT_TRUE(host->audio().loopingEffects().empty());
+    ASSERT_TRUE(advanceUntilScene(home ? "GamePlaySceneSelection" : "GamePlaySceneInvitation"));
+    host->advance(6);
+    EXPECT_LT(host->trace().timeOf("effect", "proposal/call-going.mp3", left), 0)
+        << "the phone does not ring again";
+    EXPECT_LT(host->trace().timeOf("effect", "proposal/s-girl-popup-to-dad.mp3", left), 0);
+  }
 }
 
 TEST_F(ProposalTest, TheEyesAndTheSparkleFollowTheFingerWhileTaskInputIsClosed) {

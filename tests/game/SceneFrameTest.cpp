@@ -18,6 +18,7 @@
 #include "gv/service/RecordingAudioBackend.h"
 #include "gv/texture/TextureCache.h"
 #include "scenes/GamePlaySceneProposal.h"
+#include "scenes/GamePlaySceneSpa.h"
 #include "scenes/GameSceneFrame.h"
 #include "screens/LevelUp.h"
 
@@ -136,20 +137,19 @@ TEST_F(SceneFrameTest, HomeDuringTheIntroLeavesAtOnceAndStopsTheIntro) {
 }
 
 TEST_F(SceneFrameTest, NextWithoutItsSceneDoesNothingAtAll) {
-  launch("GamePlaySceneProposal");
-  auto* proposal = screen<GamePlaySceneProposal>();
-  ASSERT_NE(proposal, nullptr);
+  launch("GamePlaySceneSpa");  // its next scene, the manicure, is not built yet
+  auto* spa = screen<GamePlaySceneSpa>();
+  ASSERT_NE(spa, nullptr);
   host->advance(1.0);
-  const double tapped = now();
   const size_t storeWrites = host->trace().count("store");
-  tapNode(proposal->getNextButton());
+  tapNode(spa->getNextButton());
   host->advance(1.0);
-  EXPECT_EQ(sceneName(), "GamePlaySceneProposal");
+  EXPECT_EQ(sceneName(), "GamePlaySceneSpa");
   EXPECT_EQ(host->trace().count("store"), storeWrites);
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u);
   EXPECT_EQ(host->trace().count("effect-stop-all"), 0u);
-  EXPECT_NEAR(host->trace().timeOf("effect", "proposal/s-start.mp3", tapped), tapped + 0.5, 0.04)
-      << "the intro goes on";
+  host->advance(3.6);
+  EXPECT_TRUE(spa->touchGate) << "the intro goes on: input opens at 5.5 s";
 }
 
 TEST_F(SceneFrameTest, NextStopsTheLayersActionsAndLoopingSoundsBeforeLeaving) {

@@ -386,5 +386,122 @@ TEST_F(ScenePackTest, TheBrideRigHoldsWhatTheScenesChange) {
   EXPECT_FALSE(cam->isVisible());
 }
 
+// A node's box in the root's space (the scene root sits at the layer's origin).
+Rect rootBox(const Node* node) {
+  const Rect box = node->getBoundingBox();
+  const Node* parent = node->getParent();
+  if (parent == nullptr) return box;
+  const Vec2 a = parent->convertToWorldSpace(box.origin);
+  const Vec2 b = parent->convertToWorldSpace({box.maxX(), box.maxY()});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+int frames(Timeline* timeline, const std::string& animation) {
+  const AnimationInfo* info = timeline->getAnimationInfo(animation);
+  return info != nullptr ? info->endIndex - info->startIndex : -1;
+}
+
+// The authoring rules of the invitation, cleaning and spa scenes (docs/scene-format.md): the
+// timing their code relies on, the rubbed layers' start opacities, and the scenes' fixed
+// rectangles and points lying on the art. The numbers are the ones the scenes' rules use.
+TEST_F(ScenePackTest, TheInvitationCleaningAndSpaFilesMeetTheirRules) {
+  struct Limit {
+    const char* file;
+    const char* animation;
+    int maxFrames;
+    const char* why;
+  };
+  const Limit limits[] = {
+      {"invitationLunch.csb", "enter", 4, "its idle0 replaces it after 0.15 s"},
+      {"cleaningDust.csb", "enter", 27, "the tools' homes are read 0.9 s after it starts"},
+      {"spaMask.csb", "enter", 27, "the tools' homes are read 0.9 s after it starts"},
+  };
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(limit.file);
+    Timeline* timeline = SceneFile::loadTimeline(limit.file);
+    ASSERT_NE(timeline, nullptr);
+    const int length = frames(timeline, limit.animation);
+    EXPECT_GE(length, 0);
+    EXPECT_LE(length, limit.maxFrames) << limit.why;
+  }
+
+  // The invitation: each girl's mouth in her mouth rectangle, each treat and item at its
+  // return point, the cart on the cart rectangle, the grid's slots on its panel.
+  Node* invitation = SceneFile::loadNode("invitation.csb");
+  ASSERT_NE(invitation, nullptr);
+  struct Mouth {
+    const char* lips;
+    Rect rect;
+  };
+  const std::string face = "/full/lower/upper/face/lips/";
+  const Mouth mouths[] = {
+      {"girl1", {108, 495, 46, 46}}, {"girl3", {290, 484, 46, 46}}, {"girl2", {467, 485, 46, 46}}};
+  for (const Mouth& m : mouths) {
+    SCOPED_TRACE(m.lips);
+    Node* lips = invitation->getChildByPath(std::string(m.lips) + face +
+                                            (std::string(m.lips) == "girl1" ? "lip2_33" : "mouth"));
+    ASSERT_NE(lips, nullptr);
+    const Rect box = rootBox(lips);
+    EXPECT_TRUE(m.rect.containsPoint({box.midX(), box.midY()}));
+  }
+  const Vec2 returnPoints[] = {{127, 246}, {318, 222}, {548, 256}, {541, 691}, {567, 698},
+                               {620, 560}, {592, 422}, {637, 407}, {558, 339}, {508, 340}};
+  for (int i = 0; i < 10; ++i) {
+    const std::string path =
+        i < 3 ? "ani2/eatable" + std::to_string(i) : "ani5/shoppingItem" + std::to_string(i - 3);
+    SCOPED_TRACE(path);
+    Node* node = invitation->getChildByPath(path);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getPosition(), returnPoints[i]);
+  }
+  Timeline* shop = SceneFile::loadTimeline("invitationShopping.csb");
+  Node* cart = invitation->getChildByPath("ani5/shoppingCart1");
+  ASSERT_NE(cart, nullptr);
+  shop->runOn(invitation->getChildByName("ani5"));
+  shop->gotoFrameAndPause(shop->getAnimationInfo("enter")->endIndex);
+  EXPECT_TRUE(rootBox(cart).intersectsRect(Rect{103, 279, 300, 120}));
+  Node* grid = invitation->getChildByPath("ani6/grid");
+  ASSERT_NE(grid, nullptr);
+  const Rect panel = grid->getChildByName("panel")->getBoundingBox();
+  for (Vec2 slot : {Vec2{123, 343}, Vec2{123, 177}}) EXPECT_TRUE(panel.containsPoint(slot));
+  for (const char* arrow : {"up", "down"}) EXPECT_NE(grid->getChildByName(arrow), nullptr) << arrow;
+  for (const char* folder : {"0-card/", "1-decoration/", "2-ribbon/"}) {
+    for (int n = 0; n < 6; ++n) {
+      for (const std::string& kind : {std::string(""), std::string("small/")}) {
+        const std::string file =
+            "invitationScene/" + std::string(folder) + kind + std::to_string(n) + ".png";
+        EXPECT_TRUE(Stage::get().files().isFileExist(file)) << file;
+      }
+    }
+  }
+
+  // The cleaning: the dirt starts full, the particles are emitters.
+  Node* cleaning = SceneFile::loadNode("cleaning.csb");
+  ASSERT_NE(cleaning, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    Node* dirt = cleaning->getChildByName("fixed" + std::to_string(i));
+    ASSERT_NE(dirt, nullptr);
+    EXPECT_EQ(dirt->getOpacity(), 255) << "dirt " << i;
+  }
+  for (const char* name : {"dustP0", "dustP1"})
+    EXPECT_NE(dynamic_cast<ParticleSystem*>(cleaning->getChildByName(name)), nullptr) << name;
+
+  // The spa: the face rectangle lies on the bride's face; the rubbed layers start clear.
+  Node* spa = SceneFile::loadNode("spa.csb");
+  ASSERT_NE(spa, nullptr);
+  Node* bridesFace = spa->getChildByPath("girl1/full/lower/upper/face");
+  ASSERT_NE(bridesFace, nullptr);
+  const Rect faceRect{262, 544, 210, 250};
+  const Rect faceBox = rootBox(bridesFace);
+  EXPECT_TRUE(faceRect.containsPoint({faceBox.midX(), faceBox.midY()}));
+  EXPECT_NEAR(faceBox.size.width, faceRect.size.width, 20);
+  EXPECT_NEAR(faceBox.size.height, faceRect.size.height, 20);
+  for (const char* layer : {"faceMask0", "faceMask2", "eyesFront/lemon0", "eyesFront/lemon1"}) {
+    Node* node = bridesFace->getChildByPath(layer);
+    ASSERT_NE(node, nullptr) << layer;
+    EXPECT_EQ(node->getOpacity(), 0) << layer;
+  }
+}
+
 }  // namespace
 }  // namespace gv::test
