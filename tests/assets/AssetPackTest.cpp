@@ -203,6 +203,8 @@ TEST_F(AssetPackTest, WordsAppearOnlyWhereTheStoryShowsThem) {
       {"levelupNumebrs/lev-", "the level panel shows the level's number"},
       {"selection/level", "the level map's badges carry their number"},
       {"level/title", "the level panel's title"},
+      {"main/title", "the title screen shows the game's name"},
+      {"splash/logo", "the publisher's logo carries its name"},
   };
   std::size_t withWords = 0;
   for (const PictureEntry& entry : everyPicture()) {
