@@ -4,6 +4,7 @@
 
 #include "scenes/GamePlaySceneProposal.h"
 #include "screens/GamePlaySceneSelection.h"
+#include "screens/MainMenu.h"
 #include "screens/Policy.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 // Story scenes in their fixed order; each scene's issue fills in its factory.
 constexpr std::array kScreens = {
     ScreenEntry{"Policy", 0, &Policy::createScene},
+    ScreenEntry{"MainMenu", 0, &MainMenu::createScene},
     ScreenEntry{"GamePlaySceneSelection", 0, &GamePlaySceneSelection::createScene},
     ScreenEntry{"GamePlaySceneProposal", 1, &GamePlaySceneProposal::createScene},
     ScreenEntry{"GamePlaySceneInvitation", 2, nullptr},
