@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -36,7 +37,8 @@ void storeAnEarlierRunsPromotion(KeyValueStore& s) {
 }
 
 TEST_F(SplashTest, EveryStartResetsThePromotionKeysBeforeTheSplashShows) {
-  const std::string folder = (fs::temp_directory_path() / "gv-splash-test").string();
+  const std::string folder =
+      (fs::temp_directory_path() / ("gv-splash-test-" + std::to_string(getpid()))).string();
   fs::remove_all(folder);
   struct Case {
     const char* name;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -58,7 +60,10 @@ TEST_F(StartUpTest, PolicySplashAndMainMenuFollowOnTheirTimers) {
   EXPECT_FALSE(Stage::get().isInTransition()) << "the first scene runs without a fade";
   EXPECT_EQ(Stage::get().getRunningScene()->getChildren().front()->getChildrenCount(), 0u)
       << "the policy screen shows nothing";
+  tap({320, 480});  // neither screen takes input: the trace below has nothing of these taps
   ASSERT_TRUE(advanceUntilScene("Splash", 1.0)) << "the splash follows within a second";
+  host->advance(3.0 - now());
+  tap({320, 480});
   host->advance(menuSettled - frame - now());
   EXPECT_TRUE(Stage::get().isInTransition()) << "one frame before the fade's end";
   host->step();
@@ -97,7 +102,9 @@ TEST_F(StartUpTest, PolicySplashAndMainMenuFollowOnTheirTimers) {
 }
 
 TEST_F(StartUpTest, ARestartWritesTheStartValuesWhateverWasStored) {
-  const std::string folder = (std::filesystem::temp_directory_path() / "gv-startup-test").string();
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("gv-startup-test-" + std::to_string(getpid())))
+          .string();
   std::filesystem::remove_all(folder);
   struct Case {
     const char* name;
