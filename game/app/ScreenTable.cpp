@@ -7,13 +7,17 @@
 #include "scenes/GamePlaySceneProposal.h"
 #include "scenes/GamePlaySceneSpa.h"
 #include "screens/GamePlaySceneSelection.h"
+#include "screens/MainMenu.h"
 #include "screens/Policy.h"
+#include "screens/Splash.h"
 
 namespace {
 
 // Story scenes in their fixed order; each scene's issue fills in its factory.
 constexpr std::array kScreens = {
     ScreenEntry{"Policy", 0, &Policy::createScene},
+    ScreenEntry{"Splash", 0, &Splash::createScene},
+    ScreenEntry{"MainMenu", 0, &MainMenu::createScene},
     ScreenEntry{"GamePlaySceneSelection", 0, &GamePlaySceneSelection::createScene},
     ScreenEntry{"GamePlaySceneProposal", 1, &GamePlaySceneProposal::createScene},
     ScreenEntry{"GamePlaySceneInvitation", 2, &GamePlaySceneInvitation::createScene},

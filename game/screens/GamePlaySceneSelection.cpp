@@ -17,6 +17,7 @@
 #include "gv/timeline/Timeline.h"
 #include "gv/ui/Button.h"
 #include "screens/LevelUp.h"
+#include "screens/MainMenu.h"
 
 namespace {
 
@@ -125,8 +126,7 @@ bool GamePlaySceneSelection::onTouchBeganExtra(gv::Touch* touch) {
   tapParticles->setPosition(point);
   tapParticles->resetSystem();
   if (homeButton->getBoundingBox().containsPoint(point)) {
-    // The main menu is the home screen once it exists; until then the map opens afresh.
-    leaveFor(&GamePlaySceneSelection::createScene);
+    leaveFor(&MainMenu::createScene);
   }
   return true;
 }

@@ -8,7 +8,7 @@
 #include "gv/service/KeyValueStore.h"
 #include "gv/stage/Stage.h"
 #include "gv/texture/TextureCache.h"
-#include "screens/GamePlaySceneSelection.h"
+#include "screens/Splash.h"
 
 void Policy::writeStartValues() {
   gv::KeyValueStore& store = gv::Stage::get().store();
@@ -32,6 +32,5 @@ bool Policy::setUp() {
 
 void Policy::onFadeInDone() {
   loadAd::onFadeInDone();
-  // The splash and the main menu come in between once they exist.
-  runChain({{kHandOverSeconds, [] { runScene(GamePlaySceneSelection::createScene()); }}});
+  runChain({{kHandOverSeconds, [] { runScene(Splash::createScene()); }}});
 }

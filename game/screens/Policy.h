@@ -1,5 +1,6 @@
 // The blank first screen of every start: writes the start values of the stored settings and
-// hands over to the next screen 0.4 s after it has finished entering.
+// hands over to the splash 0.4 s after it has finished entering. It shows nothing and takes
+// no input.
 #pragma once
 
 #include "base/Screen.h"

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -167,7 +168,9 @@ TEST_F(AssetPackTest, EveryPictureComesFromItsSvgAndEverySvgIsListed) {
     EXPECT_TRUE(listed.contains(relative)) << "art/" << relative << " is in no manifest";
   }
 
-  const fs::path scratch = fs::path(::testing::TempDir()) / "gv-art-rerender";
+  // Other checkouts on this machine run this test too, each with its own art.
+  const fs::path scratch =
+      fs::path(::testing::TempDir()) / ("gv-art-rerender-" + std::to_string(getpid()));
   fs::create_directories(scratch);
   for (const PictureEntry& entry : pictures) {
     SCOPED_TRACE(entry.name);
@@ -203,6 +206,8 @@ TEST_F(AssetPackTest, WordsAppearOnlyWhereTheStoryShowsThem) {
       {"levelupNumebrs/lev-", "the level panel shows the level's number"},
       {"selection/level", "the level map's badges carry their number"},
       {"level/title", "the level panel's title"},
+      {"main/title", "the title screen shows the game's name"},
+      {"splash/logo", "the publisher's logo carries its name"},
   };
   std::size_t withWords = 0;
   for (const PictureEntry& entry : everyPicture()) {

@@ -9,6 +9,7 @@
 #include "gv/service/FileUtils.h"
 #include "gv/service/RecordingAudioBackend.h"
 #include "screens/GamePlaySceneSelection.h"
+#include "screens/MainMenu.h"
 
 namespace gv::test {
 namespace {
@@ -132,16 +133,16 @@ TEST_F(MusicTest, TheNextScreenShowsTheStoredChoice) {
   host->step();
   tap({580, 60});  // sound off
   auto* first = screen<GamePlaySceneSelection>();
-  tap({60, 60});  // home: the map opens afresh
+  ASSERT_NE(first, nullptr);
+  tap({60, 60});  // home: the main menu
   host->step();
-  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
-  auto* next = screen<GamePlaySceneSelection>();
+  ASSERT_TRUE(advanceUntilScene("MainMenu"));
+  auto* next = screen<MainMenu>();
   ASSERT_NE(next, nullptr);
-  ASSERT_NE(next, first);
   EXPECT_FALSE(next->isMusicOn());
   EXPECT_EQ(buttonPicture(*next), "soundOff.png");
   EXPECT_FLOAT_EQ(musicVolume(), 0.0f);
-  EXPECT_EQ(host->trace().count("music"), 1u) << "the map does not start the track with music off";
+  EXPECT_EQ(host->trace().count("music"), 1u) << "the menu does not start the track with music off";
 }
 
 }  // namespace

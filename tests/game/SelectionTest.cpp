@@ -129,8 +129,8 @@ TEST_F(SelectionTest, HomeWorksFromTheStartAndLeavesOnce) {
   tap({60, 60});
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u) << "nothing hears a second tap";
   host->step();
-  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
-  EXPECT_NE(screen<GamePlaySceneSelection>(), map);
+  ASSERT_TRUE(advanceUntilScene("MainMenu"));
+  EXPECT_EQ(host->trace().count("scene"), 1u);
 }
 
 TEST_F(SelectionTest, ComingBackRestartsTheMusicOnlyWhileItIsOn) {
@@ -147,7 +147,7 @@ TEST_F(SelectionTest, ComingBackRestartsTheMusicOnlyWhileItIsOn) {
     if (store().getBool(stored::soundState.key, true) != c.musicOn) tap({580, 60});
     ASSERT_EQ(store().getBool(stored::soundState.key, true), c.musicOn);
     host->trace().clear();
-    tap({60, 60});  // home rebuilds the map, as coming back from a scene does
+    host->runScene(GamePlaySceneSelection::createScene());  // as coming back from a scene does
     host->step();
     ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
     map = screen<GamePlaySceneSelection>();

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -41,26 +43,77 @@ TEST_F(StartUpTest, LaunchWithoutAViewCreatesOneNamedThisGame) {
   EXPECT_EQ(Stage::get().getView()->getName(), "thisGame");
 }
 
-TEST_F(StartUpTest, PolicyComesUpAtOnceAndHandsOverToTheLevelMap) {
+// A start as on the device, on the engine's timing rule at 30 frames a second: the policy
+// screen's 0.4 s wait asks for the splash on tick 12 and the fade starts on tick 13; the
+// splash's 5 s timer counts from there (its logo starts running its actions as the fade
+// begins), its leaving wait adds 1 s, and the change to the main menu starts on the tick
+// after the request and ends on its 15th tick.
+TEST_F(StartUpTest, PolicySplashAndMainMenuFollowOnTheirTimers) {
+  const double frame = 1.0 / 30;
+  const double splashIn = 13 * frame;
+  const double menuAsked = splashIn + 5.0 + 1.0;
+  const double menuIn = menuAsked + frame;
+  const double menuSettled = menuIn + 14 * frame;
+
   launch();
   EXPECT_EQ(sceneName(), "Policy");
   EXPECT_FALSE(Stage::get().isInTransition()) << "the first scene runs without a fade";
-  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
-  // The wait starts on the policy screen's first frame; the change starts on the frame after.
-  const double handOver = host->trace().timeOf("scene", "GamePlaySceneSelection");
-  EXPECT_NEAR(handOver, 0.4 + 1.0 / 30, 1e-6);
-  EXPECT_EQ(host->trace().count("scene"), 2u);
+  EXPECT_EQ(Stage::get().getRunningScene()->getChildren().front()->getChildrenCount(), 0u)
+      << "the policy screen shows nothing";
+  tap({320, 480});  // neither screen takes input: the trace below has nothing of these taps
+  ASSERT_TRUE(advanceUntilScene("Splash", 1.0)) << "the splash follows within a second";
+  host->advance(3.0 - now());
+  tap({320, 480});
+  host->advance(menuSettled - frame - now());
+  EXPECT_TRUE(Stage::get().isInTransition()) << "one frame before the fade's end";
+  host->step();
+  EXPECT_FALSE(Stage::get().isInTransition());
+  EXPECT_EQ(sceneName(), "MainMenu");
+  EXPECT_NEAR(now(), menuSettled, 1e-6);
+
+  struct Expected {
+    const char* kind;
+    const char* name;
+    double time;
+  };
+  const Expected expected[] = {
+      {"scene", "Policy", 0},
+      {"scene", "Splash", splashIn},
+      {"effect", "allPubSounds/quill-works.mp3", splashIn + 14 * frame + 1.0},
+      {"log", "Splash", splashIn + 5.0},
+      {"scene", "MainMenu", menuIn},
+      {"music", "bg.mp3", menuIn},
+      {"effect", "sounds/welcome1.mp3", menuIn},
+  };
+  std::vector<TraceEvent> seen;
+  for (const TraceEvent& e : host->trace().events()) {
+    if (e.kind == "scene" || e.kind == "effect" || e.kind == "music" || e.kind == "log") {
+      seen.push_back(e);
+    }
+  }
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(seen[i].kind, expected[i].kind);
+    EXPECT_EQ(seen[i].name, expected[i].name);
+    EXPECT_NEAR(seen[i].time, expected[i].time, 1e-6);
+  }
+  EXPECT_EQ(host->trace().find("log", "Splash")[0].value, "load next scene crash");
 }
 
 TEST_F(StartUpTest, ARestartWritesTheStartValuesWhateverWasStored) {
-  const std::string folder = (std::filesystem::temp_directory_path() / "gv-startup-test").string();
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("gv-startup-test-" + std::to_string(getpid())))
+          .string();
   std::filesystem::remove_all(folder);
   struct Case {
     const char* name;
     const char* startScreen;
+    const char* nextScreen;  // the first screen built after the start values were written
   };
-  const Case cases[] = {{"as a device starts", ""},
-                        {"with a start screen", "GamePlaySceneSelection"}};
+  const Case cases[] = {
+      {"as a device starts", "", "Splash"},
+      {"with a start screen", "GamePlaySceneSelection", "GamePlaySceneSelection"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     {
@@ -93,7 +146,7 @@ TEST_F(StartUpTest, ARestartWritesTheStartValuesWhateverWasStored) {
     EXPECT_EQ(store().getInt(stored::show.key), 0 + 1);
     // The policy screen's own sound objects were built before it wrote the start values, so
     // the music comes back with the next screen.
-    ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
+    ASSERT_TRUE(advanceUntilScene(c.nextScreen));
     EXPECT_FLOAT_EQ(Stage::get().audio().getBackgroundMusicVolume(), 1.0f);
     application.reset();
     host.reset();
@@ -122,7 +175,7 @@ TEST_F(StartUpTest, AnUnknownStartScreenFallsBackToThePolicyScreen) {
 
 TEST_F(StartUpTest, ScreenNamesListTheScreensThatExist) {
   const std::vector<std::string> names = gameScreenNames();
-  for (const char* name : {"Policy", "GamePlaySceneSelection"}) {
+  for (const char* name : {"Policy", "Splash", "MainMenu", "GamePlaySceneSelection"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
   for (const std::string& name : names) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The headless tour scripts/play runs without a display: from the start-up through the
-# level map and the whole proposal scene to its level panel, every tap on its node, with
-# a shot for each 'shot' line and the contact sheet.
+# policy screen, the splash, the main menu's play button, the level map and the whole
+# proposal scene to its level panel, every tap on its node, with a shot for each 'shot' line
+# and the contact sheet.
 set -euo pipefail
 player="$1"
 script="$2"
@@ -15,7 +16,8 @@ import json, os, sys
 work, script = sys.argv[1], sys.argv[2]
 events = [json.loads(line) for line in open(f"{work}/trace.jsonl")]
 scenes = [e["name"] for e in events if e["kind"] == "scene"]
-assert scenes == ["Policy", "GamePlaySceneSelection", "GamePlaySceneProposal"], scenes
+assert scenes == ["Policy", "Splash", "MainMenu", "GamePlaySceneSelection",
+                  "GamePlaySceneProposal"], scenes
 effects = [e["name"] for e in events if e["kind"] == "effect"]
 assert "congratulation2.mp3" in effects, "the tour never reached the level panel"
 assert "wrong_tap1.mp3" not in effects, "a tap of the tour missed its target"
