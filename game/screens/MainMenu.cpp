@@ -4,6 +4,7 @@
 
 #include "app/StoredSettings.h"
 #include "base/NodeLookup.h"
+#include "bridge/NDKHelper.h"
 #include "gv/action/Call.h"
 #include "gv/action/MoveTo.h"
 #include "gv/action/RepeatForever.h"
@@ -100,8 +101,8 @@ void MainMenu::onEnter() {
   store.setBool(stored::bannerAllowed.key, true);
   // The promotion overlay is created here (mainAd::createmainAd(nullptr, this)), with issue 14.
   store.setBool(stored::isOnMain.key, true);
-  // "hideAd" goes to the Java side here, hiding the banner on the main menu, with issue 10.
-  setScaleY(1.0f);  // undoes the banner squeeze of the screen before
+  SendMessageWithParams("hideAd", nullptr);  // no banner on the main menu
+  setScaleY(1.0f);                           // undoes the banner squeeze of the screen before
   // The overlay is added here with z-order 30, with issue 14.
 
   loadAd::onEnter();
@@ -179,11 +180,11 @@ void MainMenu::pressPlay() {
       gv::ScaleTo::create(0.2, 0.8f, 1.0f),
       gv::ScaleTo::create(0.15, 1.0f, 0.8f),
       gv::ScaleTo::create(0.2, 1.0f),
-      gv::Call::create([] {
-        // The banner starts here for this layer (loadBanner::loadBannerAd), with issue 10.
+      gv::Call::create([this] {
+        loadBannerAd(this);
         gv::Stage::get().store().setBool(stored::isOnMain.key, false);
       }),
-      // "showAd" goes to the Java side here, with issue 10.
+      gv::Call::create([] { SendMessageWithParams("showAd", nullptr); }),
       gv::Call::create([this] {
         cleanup();
         runScene(GamePlaySceneSelection::createScene());

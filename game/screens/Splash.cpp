@@ -1,7 +1,9 @@
 #include "screens/Splash.h"
 
 #include "app/StoredSettings.h"
+#include "bridge/Promotion.h"
 #include "gv/event/EventDispatcher.h"
+#include "gv/network/HttpClient.h"
 #include "gv/particle/ParticleSystem.h"
 #include "gv/scene/SceneFile.h"
 #include "gv/service/KeyValueStore.h"
@@ -28,11 +30,13 @@ bool Splash::setUp() {
   addChild(logo, 0);
   logoTimeline->runOn(logo);  // held on frame 0 until the fade is over
 
-  // The promotion feed starts here (Promotion's instance, then callForLinks), with issue 12.
+  Promotion::instance()->callForLinks();
 
   runChainOn(logo, {{kFeedSeconds, [this] {
                        if (leaving) return;
-                       // Issue 12: shut the engine's HTTP client down here.
+                       // Answers still in flight are dropped: the menu works from what the
+                       // feed has stored by now.
+                       gv::HttpClient::destroyInstance();
                        loadNextScene();
                      }}});
   return true;

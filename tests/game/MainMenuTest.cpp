@@ -40,6 +40,7 @@ TEST_F(MainMenuTest, EnteringStartsTheMusicHidesTheBannerAndFindsWhatTheFileProm
   EXPECT_TRUE(store().getBool(stored::bannerAllowed.key));
   EXPECT_TRUE(store().getBool(stored::isOnMain.key));
   EXPECT_FLOAT_EQ(menu->getScaleY(), 1.0f);
+  EXPECT_EQ(host->trace().count("java-out", "hideAd"), 1u) << "no banner on the main menu";
   EXPECT_FLOAT_EQ(menu->getMore()->getPositionX(), 240);
   for (int i = 0; i < MainMenu::kEyeballCount; ++i) {
     SCOPED_TRACE(i);
@@ -165,8 +166,13 @@ TEST_F(MainMenuTest, TwoQuickTapsOnPlayStartOneChangeAfterTheBounce) {
   EXPECT_LT(menu->getPlay()->getScaleY(), 0.85f);
   EXPECT_TRUE(store().getBool(stored::isOnMain.key));
 
+  EXPECT_EQ(host->trace().count("java-out", "loadAdMobBanner"), 0u);
   ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection", 2));
   EXPECT_FALSE(store().getBool(stored::isOnMain.key, true));
+  // After the bounce: the banner is asked for (its height is not known yet), then shown.
+  const double banner = host->trace().timeOf("java-out", "loadAdMobBanner");
+  ASSERT_GE(banner, 0);
+  EXPECT_GE(host->trace().timeOf("java-out", "showAd", banner), banner);
   const auto scenes = host->trace().find("scene");
   ASSERT_EQ(scenes.size(), 1u);
   // The bounce's 0.55 s ends on the 17th frame after the tap; the change starts on the next.

@@ -60,15 +60,28 @@ TEST_F(SplashTest, EveryStartResetsThePromotionKeysBeforeTheSplashShows) {
     application = createGameApplication(c.startScreen);
     ASSERT_TRUE(host->launch(*application));
     ASSERT_TRUE(advanceUntilScene("Splash", 1.0));
+    host->step(2);  // the feed's answers come on the frames after its requests
+    // The feed has answered by now (nothing serves it here); what counts is that every key
+    // was reset before its first answer.
+    const double feedAnswered = host->trace().timeOf("log", "Promotion");
+    ASSERT_GE(feedAnswered, 0) << "the splash started the feed";
+    auto firstWrite = [this](const char* key) {
+      const std::vector<TraceEvent> writes = host->trace().find("store", key);
+      return writes.empty() ? TraceEvent{} : writes.front();
+    };
     for (const char* key :
          {stored::rulesMetaResponce.key, stored::rulesExitMetaResponce.key,
           stored::exitImagePath.key, stored::adImagePath.key, stored::newImagePath.key}) {
-      EXPECT_EQ(store().getString(key), "NULL") << key;
+      EXPECT_EQ(firstWrite(key).value, "NULL") << key;
+      EXPECT_LE(firstWrite(key).time, feedAnswered) << key;
+      EXPECT_NE(store().getString(key), "from the last run") << key;
     }
-    EXPECT_TRUE(store().getBool(stored::laodingImages.key, false));
+    EXPECT_EQ(firstWrite(stored::laodingImages.key).value, "true");
+    EXPECT_LE(firstWrite(stored::laodingImages.key).time, feedAnswered);
     for (const char* key :
          {stored::downloadAdImageComplete.key, stored::downloadExitImageComplete.key,
           stored::downloadThumbImageComplete.key}) {
+      EXPECT_EQ(firstWrite(key).value, "false") << key;
       EXPECT_FALSE(store().getBool(key, true)) << key;
     }
     application.reset();

@@ -87,7 +87,9 @@ TEST_F(StartUpTest, PolicySplashAndMainMenuFollowOnTheirTimers) {
   };
   std::vector<TraceEvent> seen;
   for (const TraceEvent& e : host->trace().events()) {
-    if (e.kind == "scene" || e.kind == "effect" || e.kind == "music" || e.kind == "log") {
+    // The feed's own lines depend on the network; the splash's line is the one timed here.
+    const bool splashLine = e.kind == "log" && e.name == "Splash";
+    if (e.kind == "scene" || e.kind == "effect" || e.kind == "music" || splashLine) {
       seen.push_back(e);
     }
   }
