@@ -10,9 +10,16 @@
 
 class ShotRecorder {
  public:
+  // Thumbnails fit this box, whatever the frame's shape.
+  static constexpr int kThumbWidth = 180;
+  static constexpr int kThumbHeight = 270;
+
+  // Without a contact sheet to write, shots keep nothing once their file is written.
+  explicit ShotRecorder(bool keepThumbnails = false) : keepThumbnails_(keepThumbnails) {}
   // Shots are drawn at the frame size: the device's pixels the stage's view reports.
   bool shoot(const std::string& path, const std::string& label);
   bool writeContactSheet(const std::string& path) const;
+  // The thumbnails kept for the sheet.
   size_t count() const { return thumbnails_.size(); }
 
  private:
@@ -20,6 +27,7 @@ class ShotRecorder {
     std::string label;
     gv::SurfacePtr picture;
   };
+  bool keepThumbnails_;
   std::unique_ptr<gv::Renderer> renderer_;
   std::vector<Thumbnail> thumbnails_;
 };
