@@ -61,9 +61,13 @@ void KeyValueStore::open(const std::string& writableFolder) {
     return;
   }
   const char* key;
+  size_t keyLength;
   json_t* value;
-  json_object_foreach(root, key, value) {
-    if (json_is_boolean(value)) {
+  json_object_keylen_foreach(root, key, keyLength, value) {
+    if (std::strlen(key) != keyLength) {
+      // A key holding a NUL is no key the game can name; keep it whole.
+      json_object_setn(kept_, key, keyLength, value);
+    } else if (json_is_boolean(value)) {
       values_[key] = bool(json_is_true(value));
     } else if (json_is_integer(value) && json_integer_value(value) >= INT_MIN &&
                json_integer_value(value) <= INT_MAX) {
