@@ -60,6 +60,12 @@ int HeadlessRun::run(gv::Application& application) {
 
   std::string scriptText;
   if (!options_.scriptFile.empty()) {
+    std::error_code folder;
+    if (std::filesystem::is_directory(options_.scriptFile, folder)) {
+      std::fprintf(stderr, "gv_player: --script %s is a folder, not a script\n",
+                   options_.scriptFile.c_str());
+      return 2;
+    }
     std::ifstream in(options_.scriptFile);
     if (!in) {
       std::fprintf(stderr, "gv_player: cannot read script %s\n", options_.scriptFile.c_str());

@@ -17,7 +17,8 @@ class HeadlessHost;
 
 class HeadlessRun {
  public:
-  explicit HeadlessRun(const RunOptions& options) : options_(options) {}
+  explicit HeadlessRun(const RunOptions& options)
+      : options_(options), shots_(!options.sheetFile.empty()) {}
   // Returns the process exit code: 0, 2 for a bad script, the stage's code after end().
   int run(gv::Application& application);
 

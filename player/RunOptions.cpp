@@ -1,8 +1,11 @@
 #include "RunOptions.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "gv/host/Script.h"
 
 namespace {
 
@@ -106,9 +109,14 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
     } else if (arg == "--seed") {
       if (!value(v)) return false;
       char* end = nullptr;
+      errno = 0;
       const long seed = std::strtol(v, &end, 10);
       if (end == v || *end != '\0') {
         error = std::string("--seed: not a whole number: ") + v;
+        return false;
+      }
+      if (errno == ERANGE) {
+        error = std::string("--seed: does not fit in a long: ") + v;
         return false;
       }
       options.seed = seed;
@@ -117,6 +125,10 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
       if (!value(v)) return false;
       if (!parseDouble(v, seconds) || seconds < 0) {
         error = std::string("--until: not a duration: ") + v;
+        return false;
+      }
+      if (seconds > gv::Script::kMaxSeconds) {
+        error = std::string("--until: more than a simulated year: ") + v;
         return false;
       }
       options.until = seconds;

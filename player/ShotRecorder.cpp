@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kThumbWidth = 180;
 constexpr int kLabelHeight = 22;
 constexpr int kGap = 8;
 constexpr int kColumns = 5;
@@ -46,11 +45,14 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
     gv::log("player", "cannot write shot %s: %s", path.c_str(), error.c_str());
     return false;
   }
-  const int thumbHeight = std::max(1, int(std::lround(double(kThumbWidth) * height / width)));
+  if (!keepThumbnails_) return true;
+  const double scale = std::min(double(kThumbWidth) / width, double(kThumbHeight) / height);
+  const int thumbWidth = std::clamp(int(std::lround(width * scale)), 1, kThumbWidth);
+  const int thumbHeight = std::clamp(int(std::lround(height * scale)), 1, kThumbHeight);
   gv::SurfacePtr thumb(
-      SDL_CreateRGBSurfaceWithFormat(0, kThumbWidth, thumbHeight, 32, SDL_PIXELFORMAT_RGBA32));
+      SDL_CreateRGBSurfaceWithFormat(0, thumbWidth, thumbHeight, 32, SDL_PIXELFORMAT_RGBA32));
   if (thumb) {
-    SDL_Rect target{0, 0, kThumbWidth, thumbHeight};
+    SDL_Rect target{0, 0, thumbWidth, thumbHeight};
     SDL_BlitScaled(picture.get(), nullptr, thumb.get(), &target);
     thumbnails_.push_back({label, std::move(thumb)});
   }
@@ -61,8 +63,9 @@ bool ShotRecorder::writeContactSheet(const std::string& path) const {
   const int count = int(thumbnails_.size());
   const int columns = std::clamp(count, 1, kColumns);
   const int rows = std::max(1, (count + columns - 1) / columns);
-  const int cellHeight =
-      (thumbnails_.empty() ? kThumbWidth : thumbnails_.front().picture->h) + kLabelHeight;
+  int tallest = thumbnails_.empty() ? kThumbWidth : 1;
+  for (const Thumbnail& t : thumbnails_) tallest = std::max(tallest, t.picture->h);
+  const int cellHeight = tallest + kLabelHeight;
   gv::SurfacePtr sheet(SDL_CreateRGBSurfaceWithFormat(0, kGap + columns * (kThumbWidth + kGap),
                                                       kGap + rows * (cellHeight + kGap), 32,
                                                       SDL_PIXELFORMAT_RGBA32));

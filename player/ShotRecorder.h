@@ -12,9 +12,16 @@
 
 class ShotRecorder {
  public:
+  // Thumbnails fit this box, whatever the frame's shape.
+  static constexpr int kThumbWidth = 180;
+  static constexpr int kThumbHeight = 270;
+
+  // Without a contact sheet to write, shots keep nothing once their file is written.
+  explicit ShotRecorder(bool keepThumbnails = false) : keepThumbnails_(keepThumbnails) {}
   // Shots are drawn at the frame size: the device's pixels the stage's view reports.
   bool shoot(const std::string& path, const std::string& label);
   bool writeContactSheet(const std::string& path) const;
+  // The thumbnails kept for the sheet.
   size_t count() const { return thumbnails_.size(); }
   // Drawn over the stage's frame in every shot: what the platform shows above the game.
   void setOverlay(std::function<void(gv::DrawList&)> overlay) { overlay_ = std::move(overlay); }
@@ -24,6 +31,7 @@ class ShotRecorder {
     std::string label;
     gv::SurfacePtr picture;
   };
+  bool keepThumbnails_;
   std::unique_ptr<gv::Renderer> renderer_;
   std::vector<Thumbnail> thumbnails_;
   std::function<void(gv::DrawList&)> overlay_;

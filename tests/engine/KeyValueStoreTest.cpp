@@ -1,5 +1,8 @@
+#include <jansson.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +27,14 @@ std::string readFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The temporary files writes leave behind (or are in the middle of).
+int temporaries(const std::string& folder) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    count += entry.path().filename().string().starts_with("store.json.tmp");
+  return count;
 }
 
 // A writable folder that outlives the hosts a test starts in it, as the device's does.
@@ -129,20 +140,60 @@ TEST_F(KeyValueStoreTest, WritesAreTracedWithKeyAndValue) {
   EXPECT_EQ(writes[2].value, "a b");
 }
 
-TEST_F(KeyValueStoreTest, EveryWriteIsOnDiskAtOnce) {
+TEST_F(KeyValueStoreTest, AFrameWritesAllItsChangesInOneRewrite) {
   KeyValueStore& s = start();
-  s.setInt("level", 2);
-  // Another process (a crash, then a fresh start) would read it now.
+  s.setInt("level", 1);
+  host->step(1);
+  // Every rewrite ends in a rename onto the store's name (watched with its source, so the
+  // kernel does not merge repeated events).
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
+  const char* keys[] = {"scaleY",        "adData",  "soundState", "effectState", "touchState",
+                        "bannerAllowed", "useCase", "load",       "show",        "level"};
+  for (int i = 0; i < 10; ++i) s.setInt(keys[i], i + 10);
+  EXPECT_EQ(s.getInt("level"), 19) << "a write is read back at once";
+  KeyValueStore early;
+  early.open(folder);
+  EXPECT_EQ(early.getInt("level"), 1) << "the file changes at the end of the frame";
+  host->step(1);
+  int renames = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      renames += (event->mask & IN_MOVED_TO) != 0 && event->len > 0 &&
+                 std::string(event->name) == KeyValueStore::kFileName;
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(renames, 1);
+  // Another process (a crash, then a fresh start) reads all of the frame's changes.
   KeyValueStore other;
   other.open(folder);
-  EXPECT_EQ(other.getInt("level"), 2);
-  EXPECT_FALSE(fs::exists(storePath() + ".tmp"));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(other.getInt(keys[i]), i + 10) << keys[i];
+  EXPECT_EQ(temporaries(folder), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(storePath().c_str(), &before), 0);
+  host->step(3);  // frames that change nothing rewrite nothing
+  struct stat after {};
+  ASSERT_EQ(::stat(storePath().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
-TEST_F(KeyValueStoreTest, MalformedFileGivesOneLogLineAndAnEmptyStore) {
+TEST_F(KeyValueStoreTest, ChangesNotYetWrittenReachTheFileWhenTheHostEnds) {
+  start().setString("page", "last");
+  host.reset();  // no frame after the write
+  KeyValueStore reread;
+  reread.open(folder);
+  EXPECT_EQ(reread.getString("page"), "last");
+}
+
+TEST_F(KeyValueStoreTest, AnUnreadableFileIsKeptAsBadWithOneLogLineNamingIt) {
   struct Case {
     const char* name;
-    const char* content;
+    std::string content;
   };
   const Case cases[] = {
       {"cut short", "{\"level\": 3, \"sound"},
@@ -150,7 +201,10 @@ TEST_F(KeyValueStoreTest, MalformedFileGivesOneLogLineAndAnEmptyStore) {
       {"not JSON", "level=3\n"},
       {"JSON but not an object", "[1, 2, 3]\n"},
       {"binary noise", "\x89PNG\r\n\x1a\n\xff\xfe"},
+      {"a key twice", "{\"level\": 3, \"level\": 4}"},
   };
+  const std::string bad = folder + KeyValueStore::kBadFileName;
+  std::ofstream(bad) << "an older bad copy";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     host.reset();
@@ -159,20 +213,65 @@ TEST_F(KeyValueStoreTest, MalformedFileGivesOneLogLineAndAnEmptyStore) {
     const auto lines = host->trace().find("log");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].name, "store");
+    EXPECT_NE(lines[0].value.find(bad), std::string::npos) << lines[0].value;
+    EXPECT_EQ(readFile(bad), c.content)
+        << "the unreadable bytes are kept, replacing the older copy";
     EXPECT_EQ(s.getInt("level", -1), -1);
-    s.setInt("level", 5);  // and the store works on: the next write replaces the bad file
+    s.setInt("level", 5);  // and the store works on: the next write makes a good file
     start();
     EXPECT_EQ(store().getInt("level"), 5);
+    EXPECT_EQ(host->trace().count("log"), 0u);
+    EXPECT_EQ(readFile(bad), c.content);
   }
 }
 
-TEST_F(KeyValueStoreTest, ValuesTheStoreCannotHoldAreSkipped) {
-  std::ofstream(storePath()) << R"({"big": 99999999999, "real": 1.5, "list": [1], "ok": 4})";
+TEST_F(KeyValueStoreTest, AByteOrderMarkIsAccepted) {
+  std::ofstream(storePath(), std::ios::binary)
+      << "\xEF\xBB\xBF{\"level\": 3, \"name\": \"b\xC3\xA9\"}";
+  KeyValueStore& s = start();
+  EXPECT_EQ(host->trace().count("log"), 0u);
+  EXPECT_EQ(s.getInt("level"), 3);
+  EXPECT_EQ(s.getString("name"), "b\xC3\xA9");
+  EXPECT_FALSE(fs::exists(folder + KeyValueStore::kBadFileName));
+}
+
+TEST_F(KeyValueStoreTest, KeysTheStoreCannotHoldAreWrittenBackAsTheyWereRead) {
+  const char* kept[][2] = {
+      {"big", "99999999999"},
+      {"negativeBig", "-2147483649"},
+      {"real", "1.5"},
+      {"tenth", "0.1"},
+      {"tiny", "5e-324"},
+      {"list", "[1, \"two\", {\"three\": 3.25}]"},
+      {"object", "{\"a\": {\"b\": [true, null]}, \"c\": -0.0}"},
+      {"nothing", "null"},
+  };
+  std::string file = "{\"ok\": 4";
+  for (const auto& [key, json] : kept) file += std::string(", \"") + key + "\": " + json;
+  std::ofstream(storePath()) << file << "}";
   KeyValueStore& s = start();
   EXPECT_EQ(s.getInt("big", -1), -1) << "an integer beyond int reads as missing, not wrapped";
   EXPECT_EQ(s.getInt("real", -1), -1);
   EXPECT_FALSE(s.has("list"));
   EXPECT_EQ(s.getInt("ok"), 4);
+  s.setInt("ok", 5);
+  s.setString("real", "now a text");  // a key the game writes is the game's
+  host->step(1);
+  json_error_t error;
+  json_t* written = json_load_file(storePath().c_str(), 0, &error);
+  ASSERT_NE(written, nullptr) << error.text;
+  for (const auto& [key, json] : kept) {
+    SCOPED_TRACE(key);
+    if (std::string(key) == "real") continue;
+    json_t* expected = json_loads(json, JSON_DECODE_ANY, &error);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_TRUE(json_equal(json_object_get(written, key), expected)) << readFile(storePath());
+    json_decref(expected);
+  }
+  EXPECT_STREQ(json_string_value(json_object_get(written, "real")), "now a text");
+  EXPECT_EQ(json_integer_value(json_object_get(written, "ok")), 5);
+  json_decref(written);
+  EXPECT_EQ(host->trace().count("log"), 0u);
 }
 
 TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileIsIgnored) {
@@ -181,12 +280,109 @@ TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileIsIgnored) {
   host.reset();
   // What a crash after writing the temporary file, before the rename, leaves behind.
   std::ofstream(storePath() + ".tmp") << "{\"page\": \"torn";
+  std::ofstream(storePath() + ".tmp-x1Y2z3") << "{\"page\": \"torn";
   start();
   EXPECT_EQ(store().getString("page"), "kept");
   EXPECT_EQ(host->trace().count("log"), 0u);
   store().setString("page", "next");
   start();
   EXPECT_EQ(store().getString("page"), "next");
+}
+
+TEST_F(KeyValueStoreTest, AFailedWriteNamesTheFileItCouldNotWrite) {
+  KeyValueStore& s = start();
+  fs::remove_all(folder);  // the folder went away under the store
+  host->trace().clear();
+  s.setInt("level", 2);
+  host->step(1);
+  const auto lines = host->trace().find("log", "files");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].value.find(storePath() + ".tmp"), std::string::npos) << lines[0].value;
+  fs::create_directories(folder);
+  host->step(1);  // the change is still pending, and the next frame writes it
+  KeyValueStore reread;
+  reread.open(folder);
+  EXPECT_EQ(reread.getInt("level"), 2);
+}
+
+TEST_F(KeyValueStoreTest, TwoWritersInOneFolderNeverShowAReaderAnEmptyFile) {
+  start().setString("page", "start");
+  host->step(1);
+  constexpr int kWrites = 400;
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      host->trace().clear();
+      const std::string page(4096, char('a' + w));
+      for (int i = 0; i < kWrites; ++i) {
+        store().setString("page", page);
+        store().setInt("writes", i);
+        host->step(1);
+      }
+      // A failed rename or write is a log line: the writer reports it as its exit code.
+      _exit(host->trace().count("log") == 0 ? 0 : 1);
+    }
+  }
+  int badReads = 0, reads = 0;
+  int status[2] = {-1, -1};
+  while (status[0] == -1 || status[1] == -1) {
+    json_error_t error;
+    json_t* root = json_load_file(storePath().c_str(), 0, &error);
+    badReads += root == nullptr || json_string_length(json_object_get(root, "page")) == 0;
+    json_decref(root);
+    ++reads;
+    for (int w = 0; w < 2; ++w) {
+      int code = 0;
+      if (status[w] == -1 && ::waitpid(writers[w], &code, WNOHANG) == writers[w]) {
+        status[w] = WIFEXITED(code) ? WEXITSTATUS(code) : 128;
+      }
+    }
+  }
+  EXPECT_EQ(badReads, 0) << "of " << reads << " reads";
+  EXPECT_EQ(status[0], 0) << "the first writer logged a failed write";
+  EXPECT_EQ(status[1], 0) << "the second writer logged a failed write";
+  EXPECT_EQ(temporaries(folder), 0);
+}
+
+TEST_F(KeyValueStoreTest, ASecondPlayerOnAFolderInUseSaysSoAndUsesAFreshOne) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    start().setInt("level", 1);
+    host->step(1);
+    const char byte = 1;
+    (void)!::write(ready[1], &byte, 1);
+    ::pause();  // holds the folder until killed
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  KeyValueStore& second = start();
+  const auto lines = host->trace().find("log", "files");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].value.find(folder), std::string::npos) << lines[0].value;
+  const std::string fresh = host->writableFolder();
+  EXPECT_NE(fresh, folder);
+  EXPECT_EQ(second.getInt("level", -1), -1) << "the second player starts on its own store";
+  second.setInt("level", 2);
+  host->step(1);
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  KeyValueStore firstStore;
+  firstStore.open(folder);
+  EXPECT_EQ(firstStore.getInt("level"), 1);
+  host.reset();
+  fs::remove_all(fresh);
+  // Once the first player is gone the folder is free again.
+  start();
+  EXPECT_EQ(host->writableFolder(), folder);
+  EXPECT_EQ(host->trace().count("log"), 0u);
 }
 
 TEST_F(KeyValueStoreTest, AKillDuringWritesNeverLeavesATornFile) {
@@ -205,6 +401,7 @@ TEST_F(KeyValueStoreTest, AKillDuringWritesNeverLeavesATornFile) {
       KeyValueStore& s = store();
       for (unsigned i = 0;; ++i) {
         s.setString("page", i % 2 ? pageA : pageB);
+        host->step(1);
         host->trace().clear();
       }
     }
@@ -213,7 +410,7 @@ TEST_F(KeyValueStoreTest, AKillDuringWritesNeverLeavesATornFile) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    sawTemporary += fs::exists(storePath() + ".tmp");
+    sawTemporary += temporaries(folder) > 0;
 
     KeyValueStore reopened;
     host->trace().clear();

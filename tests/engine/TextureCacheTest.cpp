@@ -139,5 +139,52 @@ TEST_F(TextureCacheTest, AMissingOrBrokenPictureGivesAnEmptySpriteAndOneLogLine)
   host->step();
 }
 
+TEST_F(TextureCacheTest, APictureThatFailsIsLoggedOnceAndNotDecodedOnEveryUse) {
+  for (int use = 0; use < 5; ++use) {
+    Sprite* sprite = Sprite::create("broken.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getTexture(), nullptr);
+  }
+  EXPECT_EQ(host->trace().count("log", "texture"), 1u);
+  // Once the file is replaced and its entry dropped, it is tried again.
+  ASSERT_TRUE(writePng(root + "/broken.png", 3, 3, kRed));
+  Stage::get().textures().removeTextureForKey("broken.png");
+  Texture* mended = Stage::get().textures().addImage("broken.png");
+  ASSERT_NE(mended, nullptr);
+  EXPECT_EQ(mended->getPixelsWide(), 3);
+  EXPECT_EQ(host->trace().count("log", "texture"), 1u);
+}
+
+TEST_F(TextureCacheTest, PicturesLargerThanTheBoundAreRefusedWithOneLogLine) {
+  struct Case {
+    const char* name;
+    int width, height;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"wide at the bound", Texture::kMaxSide, 1, true},
+      {"tall at the bound", 1, Texture::kMaxSide, true},
+      {"one pixel too wide", Texture::kMaxSide + 1, 1, false},
+      {"twice too tall", 2, 2 * Texture::kMaxSide, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->trace().clear();
+    const std::string file =
+        std::string("big-") + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+    ASSERT_TRUE(writePng(root + "/" + file, c.width, c.height, kRed));
+    for (int use = 0; use < 2; ++use) {
+      Texture* texture = Stage::get().textures().addImage(file);
+      EXPECT_EQ(texture != nullptr, c.loads);
+    }
+    const auto lines = host->trace().find("log", "texture");
+    ASSERT_EQ(lines.size(), c.loads ? 0u : 1u);
+    if (!c.loads) {
+      EXPECT_NE(lines[0].value.find(file), std::string::npos) << lines[0].value;
+      EXPECT_NE(lines[0].value.find("larger than 8192"), std::string::npos) << lines[0].value;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gv::test

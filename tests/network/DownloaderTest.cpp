@@ -13,6 +13,7 @@
 #include "PngBytes.h"
 #include "gv/host/HeadlessHost.h"
 #include "gv/network/Downloader.h"
+#include "gv/service/FileUtils.h"
 #include "gv/service/Log.h"
 
 namespace gv::test {
@@ -57,12 +58,12 @@ class DownloaderTest : public ::testing::Test {
   void download(const std::string& url, const std::string& file, const std::string& batch) {
     downloader->createDownloadFileTasks({{url, {url, folder + file, url}}}, batch);
   }
-  // Every file of the writable folder but the store.
+  // Every file of the writable folder but the store and the folder's lock.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
-      if (name != "store.json") names.push_back(name);
+      if (name != "store.json" && name != FileUtils::kLockFileName) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

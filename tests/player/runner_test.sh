@@ -102,6 +102,32 @@ grep -qE "^  [0-9]+ frames$" "$work/stats.txt" || fail "no frame count: $(cat "$
 grep -qE "^  logic   median [0-9.]+  p99 [0-9.]+  worst [0-9.]+ ms$" "$work/stats.txt" ||
   fail "no logic times: $(cat "$work/stats.txt")"
 if grep -q "drawing" "$work/stats.txt"; then fail "a headless run draws nothing"; fi
+# Times and counts beyond the documented bounds stop the run with exit 2 and say where.
+mkdir -p "$work/a-folder"
+for case in "wait 1e8||missing.script: line 2: wait needs a duration from 0 to a simulated year" \
+            "drag 1 1 2 2 1e12||missing.script: line 2: drag steps must be a whole number from 1 to 100000" \
+            "drag 1 1 2 2 100001||line 2: drag steps must be a whole number from 1 to 100000" \
+            "wait 1|--until 1e8|--until: more than a simulated year: 1e8" \
+            "wait 1|--until 31536001|--until: more than a simulated year" \
+            "wait 1|--seed 99999999999999999999|--seed: does not fit in a long" \
+            "wait 1|--script $work/a-folder|--script $work/a-folder is a folder"; do
+  line="${case%%|*}"
+  rest="${case#*|}"
+  option="${rest%%|*}"
+  message="${rest#*|}"
+  printf 'wait 0.1\n%s\n' "$line" >"$work/missing.script"
+  set +e
+  # shellcheck disable=SC2086 # the option is two words
+  "$player" --headless --demo --script "$work/missing.script" $option 2>"$work/bound.err"
+  code=$?
+  set -e
+  [ "$code" = 2 ] || fail "'$line' $option exited $code, expected 2"
+  grep -qF -- "$message" "$work/bound.err" || fail "'$line' $option said: $(cat "$work/bound.err")"
+done
+# At the bound, --until cuts a year-long wait short.
+printf 'wait 31536000\n' >"$work/year.script"
+"$player" --headless --demo --script "$work/year.script" --until 0.5 --trace "$work/year.jsonl" ||
+  fail "a wait of a year under --until 0.5 exited $?"
 
 "$player" --help >"$work/help.txt" || fail "--help exited $?"
 grep -q "^usage: gv_player" "$work/help.txt" || fail "--help printed no usage"

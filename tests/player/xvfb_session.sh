@@ -2,6 +2,7 @@
 # window on it, and clean-up of both (and of the work folder) when the test ends.
 # Sets: work, DISPLAY, player_pid, window; window_size WxH gives the window's size.
 work="$(mktemp -d)"
+session_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 xvfb_pid=""
 player_pid=""
 window=""
@@ -31,10 +32,14 @@ start_xvfb() {
 # window and screen coordinates agree. The sound driver is SDL's dummy unless the test sets
 # player_audio.
 start_player() {
-  # Under the sanitizers, the X, D-Bus and GL libraries of the system leak a little at
-  # exit; our own code's leaks are checked by the in-process tests.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER="${player_audio:-dummy}" "$@" \
-    >"$work/player.log" 2>&1 &
+  # Under the sanitizers, leaks are checked here too: libraries unloaded at exit stay mapped
+  # (keep_loaded.c, preloaded after the sanitizer runtime), and lsan.supp names the system's
+  # own leaks.
+  local preload="${LD_PRELOAD:-}"
+  if [ -n "${GV_KEEP_LOADED:-}" ]; then preload="${preload:+$preload:}$GV_KEEP_LOADED"; fi
+  LD_PRELOAD="$preload" ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+    LSAN_OPTIONS="suppressions=$session_dir/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    SDL_AUDIODRIVER="${player_audio:-dummy}" "$@" >"$work/player.log" 2>&1 &
   player_pid=$!
   for _ in $(seq 100); do
     window="$(xdotool search --name GlimmerVeil 2>/dev/null | head -1 || true)"

@@ -406,5 +406,64 @@ TEST_F(SceneFileTest, BrokenInputsGiveOneLineNamingThePlace) {
   }
 }
 
+TEST_F(SceneFileTest, IncludesThatMultiplyAreRefusedWithOneLineNamingTheFile) {
+  // Each level includes the one below it `fanOut` times: the top builds fanOut^levels nodes.
+  const std::string folder = host->writableFolder();
+  Stage::get().files().addSearchPath(folder);
+  auto writeLevels = [&](const std::string& prefix, int levels, int fanOut) {
+    std::ofstream(folder + prefix + "0.csb") << R"({"format": "gv-scene 1", "root": {}})";
+    for (int level = 1; level <= levels; ++level) {
+      std::string children;
+      for (int i = 0; i < fanOut; ++i) {
+        children += std::string(i ? ", " : "") + "{\"include\": \"" + prefix +
+                    std::to_string(level - 1) + ".csb\"}";
+      }
+      std::ofstream(folder + prefix + std::to_string(level) + ".csb")
+          << R"({"format": "gv-scene 1", "root": {"children": [)" << children << "]}}";
+    }
+  };
+  struct Case {
+    const char* name;
+    int levels, fanOut;
+    bool loads;
+    const char* why;  // in the one log line of a refused file
+  };
+  const Case cases[] = {
+      {"eight times eight, four deep", 4, 8, true, ""},
+      {"eight times eight, five deep", 5, 8, false, "builds more than 20000 nodes"},
+      {"one file with too many includes", 1, 257, false, "more than 256 includes"},
+      {"the most includes one file may hold", 1, 256, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFile::clearCache();
+    host->trace().clear();
+    const std::string prefix = "level" + std::to_string(c.levels) + "x" + std::to_string(c.fanOut);
+    writeLevels(prefix, c.levels, c.fanOut);
+    const std::string top = prefix + std::to_string(c.levels) + ".csb";
+    RefPtr<Node> root = SceneFile::loadNode(top);
+    EXPECT_EQ(root != nullptr, c.loads);
+    const std::vector<std::string> lines = logLines();
+    if (c.loads) {
+      EXPECT_TRUE(lines.empty()) << lines[0];
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("scene: " + top + ": ")) << lines[0];
+    EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+  }
+}
+
+TEST_F(SceneFileTest, AFileThatIsNoSceneIsLoggedOnceForTreeAndTimeline) {
+  const std::string path = host->writableFolder() + "broken.csb";
+  std::ofstream(path) << R"({"format": "gv-scene 1", "root": )";
+  EXPECT_EQ(SceneFile::loadNode(path), nullptr);
+  EXPECT_EQ(SceneFile::loadTimeline(path), nullptr);
+  EXPECT_EQ(SceneFile::loadNode(path), nullptr);
+  const std::vector<std::string> lines = logLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("scene: " + path + ": line 1:")) << lines[0];
+}
+
 }  // namespace
 }  // namespace gv::test

@@ -18,6 +18,7 @@
 #include "bridge/Promotion.h"
 #include "bridge/PromotionServer.h"
 #include "gv/host/HeadlessHost.h"
+#include "gv/service/FileUtils.h"
 #include "gv/service/KeyValueStore.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
@@ -93,12 +94,12 @@ class PromotionFixture : public ::testing::Test {
   int number(const stored::IntSetting& key) { return store().getInt(key.key, -999); }
   std::string inWritable(const std::string& file) const { return host->writableFolder() + file; }
 
-  // Every file of the writable folder but the store.
+  // Every file of the writable folder but the store and the folder's lock.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(host->writableFolder())) {
       const std::string name = entry.path().filename().string();
-      if (name != "store.json") names.push_back(name);
+      if (name != "store.json" && name != FileUtils::kLockFileName) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

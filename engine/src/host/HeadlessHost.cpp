@@ -86,8 +86,13 @@ double HeadlessHost::time() const { return Stage::get().getTime(); }
 
 void HeadlessHost::advance(double seconds) {
   const double interval = stage().getFrameInterval();
-  const auto frames = int(std::lround(seconds / interval));
-  step(frames);
+  const double frames = std::round(seconds / interval);
+  // Frames past what an int holds are stepped in turns rather than wrapped to nothing.
+  for (double done = 0; done < frames && stage().isLoopRunning() && !stage().hasEnded();) {
+    const int turn = int(std::min(frames - done, double(1 << 30)));
+    step(turn);
+    done += turn;
+  }
 }
 
 void HeadlessHost::step(int frames) {

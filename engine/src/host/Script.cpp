@@ -153,12 +153,15 @@ Script Script::parse(const std::string& text, std::optional<ScriptError>& error)
       }
       command.numbers.assign(numbers.begin() + long(2 * shape->points), numbers.end());
     }
-    if (command.kind == ScriptCommand::Kind::Wait && command.numbers[0] < 0) {
-      return fail("wait needs a duration of 0 or more");
+    if (command.kind == ScriptCommand::Kind::Wait &&
+        (command.numbers[0] < 0 || command.numbers[0] > kMaxSeconds)) {
+      return fail("wait needs a duration from 0 to a simulated year (" +
+                  std::to_string(int(kMaxSeconds)) + " s)");
     }
     if (command.kind == ScriptCommand::Kind::Drag && !command.numbers.empty() &&
-        (command.numbers[0] < 1 || command.numbers[0] != std::floor(command.numbers[0]))) {
-      return fail("drag steps must be a whole number of 1 or more");
+        (command.numbers[0] < 1 || command.numbers[0] > kMaxDragSteps ||
+         command.numbers[0] != std::floor(command.numbers[0]))) {
+      return fail("drag steps must be a whole number from 1 to " + std::to_string(kMaxDragSteps));
     }
     script.commands_.push_back(std::move(command));
   }

@@ -115,9 +115,18 @@ Node* build(const NodeBlueprint& blueprint) {
   return node;
 }
 
+// A cached file's error is logged on its first use; a file that is no scene at all has
+// one error for its tree and its timeline, so it is logged once for both.
+void report(const ParsedScene& parsed, bool& reported, const std::string& error) {
+  if (reported) return;
+  log("scene", "%s", error.c_str());
+  reported = true;
+  if (parsed.unreadable) parsed.rootReported = parsed.timelineReported = true;
+}
+
 Node* nodeOf(const ParsedScene& parsed) {
   if (!parsed.root) {
-    log("scene", "%s", parsed.rootError.c_str());
+    report(parsed, parsed.rootReported, parsed.rootError);
     return nullptr;
   }
   return build(*parsed.root);
@@ -125,7 +134,7 @@ Node* nodeOf(const ParsedScene& parsed) {
 
 Timeline* timelineOf(const ParsedScene& parsed) {
   if (!parsed.timeline) {
-    log("scene", "%s", parsed.timelineError.c_str());
+    report(parsed, parsed.timelineReported, parsed.timelineError);
     return nullptr;
   }
   return parsed.timeline->clone();

@@ -134,6 +134,7 @@ class Reader {
       : file_(file), resolveInclude_(resolveInclude) {}
 
   const std::string& error() const { return error_; }
+  size_t nodeCount() const { return nodes_; }
 
   // Messages are built by appending parts (text or integers): GCC 12 at -O3 misreads
   // chains of "text" + std::string as overlapping copies.
@@ -167,9 +168,19 @@ class Reader {
   bool readKey(const json_t* json, const Place& where, TimelineTrack::Property property,
                TimelineTrack::Key& key);
 
+  // Counts `count` more nodes into what this file builds; false past the bound.
+  bool addNodes(const Place& where, size_t count) {
+    nodes_ += count;
+    if (nodes_ <= SceneParser::kMaxNodes) return true;
+    return fail(where, "the file builds more than ", int(SceneParser::kMaxNodes),
+                " nodes (includes count in full)");
+  }
+
   const std::string& file_;
   const SceneParser::IncludeResolver& resolveInclude_;
   std::string error_;
+  size_t nodes_ = 0;
+  size_t includes_ = 0;
 };
 
 bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint) {
@@ -187,6 +198,9 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlu
       return fail(where, "'include' must name a scene file");
     }
     if (kind != nullptr) return fail(where, "an included node takes the kind of the file's root");
+    if (++includes_ > SceneParser::kMaxIncludes) {
+      return fail(where, "more than ", int(SceneParser::kMaxIncludes), " includes in one file");
+    }
     std::string includeError;
     const ParsedScene* parsed = resolve(json_string_value(include), includeError);
     if (parsed != nullptr && !parsed->root) includeError = parsed->rootError;
@@ -197,6 +211,8 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlu
     if (depth + depthOf(included) - 1 > SceneParser::kMaxDepth) {
       return fail(where, "nodes nest deeper than ", SceneParser::kMaxDepth);
     }
+    // Counted before the copy, so a refused include costs nothing.
+    if (!addNodes(where, parsed->nodeCount)) return false;
     blueprint = included;
     if (const json_t* textures = json_object_get(json, "textures")) {
       if (!retexture(textures, where, blueprint)) return false;
@@ -209,6 +225,7 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlu
   } else if (json_object_get(json, "texture") != nullptr) {
     blueprint.kind = NodeBlueprint::Kind::Sprite;  // a picture says what it is
   }
+  if (include == nullptr && !addNodes(where, 1)) return false;
   const char* key;
   json_t* value;
   json_object_foreach(const_cast<json_t*>(json), key, value) {
@@ -586,6 +603,7 @@ ParsedScene SceneParser::parse(std::string_view text, const std::string& file,
   auto failBoth = [&](const std::string& message) {
     result.rootError = message;
     result.timelineError = message;
+    result.unreadable = true;
     return std::move(result);
   };
   json_error_t jsonError;
@@ -626,6 +644,7 @@ ParsedScene SceneParser::parse(std::string_view text, const std::string& file,
     NodeBlueprint blueprint;
     if (reader.readNode(root, Place{nullptr, "root"}, 1, blueprint)) {
       result.root = std::move(blueprint);
+      result.nodeCount = reader.nodeCount();
     } else {
       result.rootError = reader.error();
     }

@@ -19,6 +19,13 @@ struct ParsedScene {
   std::string rootError;
   RefPtr<Timeline> timeline;  // null when timelineError says why
   std::string timelineError;
+  size_t nodeCount = 0;  // of the root's tree, includes counted in full
+  // The file could not be read as a scene at all: rootError and timelineError are one
+  // message, which a loader reports once.
+  bool unreadable = false;
+  // Set by the loader once it has logged the error, so a cached file says it once.
+  mutable bool rootReported = false;
+  mutable bool timelineReported = false;
 };
 
 class SceneParser {
@@ -30,6 +37,11 @@ class SceneParser {
 
   // Nodes nest at most this deep (includes count); deeper files are refused.
   static constexpr int kMaxDepth = 64;
+  // What one file may build, its includes counted in full: files that include each other
+  // many times multiply, and are refused before they cost more than this.
+  static constexpr size_t kMaxNodes = 20000;
+  // Include nodes in one file (its own, not those of the files it includes).
+  static constexpr size_t kMaxIncludes = 256;
 
   // `file` names the text in messages and in the timeline.
   static ParsedScene parse(std::string_view text, const std::string& file,

@@ -1,6 +1,9 @@
 #include "gv/service/FileUtils.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,31 +57,82 @@ std::optional<std::string> FileUtils::readText(const std::string& file) const {
   return text.str();
 }
 
+namespace {
+
+// The lock's descriptor when this process now holds `folder`, -1 when another one does.
+int holdFolder(const std::string& folder) {
+  const std::string lock = folder + FileUtils::kLockFileName;
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return -2;  // nothing to hold a lock on (read-only): go on without one
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+FileUtils::~FileUtils() {
+  if (writableLock_ >= 0) ::close(writableLock_);
+}
+
 void FileUtils::setWritablePath(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
+  if (writableLock_ >= 0) ::close(writableLock_);
+  writableLock_ = -1;
   std::error_code error;
   fs::create_directories(path, error);
+  if (!path.empty()) {
+    writableLock_ = holdFolder(path);
+    if (writableLock_ == -1) {
+      std::string fresh = (fs::temp_directory_path() / "gv-writable-XXXXXX").string();
+      if (::mkdtemp(fresh.data()) != nullptr) {
+        fresh += '/';
+        log("files", "the writable folder %s is in use by another player; using %s", path.c_str(),
+            fresh.c_str());
+        path = fresh;
+        writableLock_ = holdFolder(path);
+      } else {
+        log("files",
+            "the writable folder %s is in use by another player, and no fresh one "
+            "can be made: %s",
+            path.c_str(), std::strerror(errno));
+      }
+    }
+  }
   writable_ = std::move(path);
 }
 
 bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::string& content) {
-  const std::string temporary = fullPath + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A name of this write's own: two writers in one folder never share a half-written file.
+  std::string temporary = fullPath + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    log("files", "cannot write %s: %s", fullPath.c_str(), std::strerror(errno));
+    log("files", "cannot write %s: cannot create %s: %s", fullPath.c_str(), temporary.c_str(),
+        std::strerror(errno));
     return false;
   }
   size_t written = 0;
+  int failure = 0;
   while (written < content.size()) {
     const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      failure = n < 0 ? errno : ENOSPC;
+      break;
+    }
     written += size_t(n);
   }
-  const bool complete = written == content.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!complete || ::rename(temporary.c_str(), fullPath.c_str()) != 0) {
-    log("files", "cannot write %s: %s", fullPath.c_str(), std::strerror(errno));
+  // mkstemp makes the file private; the store was always readable like any other file.
+  if (failure == 0 && (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    log("files", "cannot write %s: %s", temporary.c_str(), std::strerror(failure));
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+    log("files", "cannot rename %s to %s: %s", temporary.c_str(), fullPath.c_str(),
+        std::strerror(errno));
     ::unlink(temporary.c_str());
     return false;
   }

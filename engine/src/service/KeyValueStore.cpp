@@ -2,7 +2,12 @@
 
 #include <jansson.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "gv/host/Trace.h"
 #include "gv/service/FileUtils.h"
@@ -11,38 +16,81 @@
 
 namespace gv {
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether the file exists at all, with its bytes when it can be read.
+bool readWhole(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  text = bytes.str();
+  return true;
+}
+
+}  // namespace
+
+KeyValueStore::~KeyValueStore() {
+  if (kept_ != nullptr) json_decref(kept_);
+}
+
 void KeyValueStore::open(const std::string& writableFolder) {
   values_.clear();
+  if (kept_ != nullptr) json_decref(kept_);
+  kept_ = json_object();
+  changed_ = false;
   path_ = writableFolder + kFileName;
+  std::string text;
+  if (!readWhole(path_, text)) return;
+  std::string_view body = text;
+  if (body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
   json_error_t error;
-  json_t* root = json_load_file(path_.c_str(), 0, &error);
+  json_t* root =
+      json_loadb(body.data(), body.size(), JSON_REJECT_DUPLICATES | JSON_ALLOW_NUL, &error);
   if (root == nullptr) {
-    if (FILE* f = std::fopen(path_.c_str(), "rb")) {
-      std::fclose(f);
-      log("store", "cannot read %s: line %d: %s; starting empty", path_.c_str(), error.line,
-          error.text);
-    }
+    char why[256];
+    std::snprintf(why, sizeof why, "line %d: %s", error.line, error.text);
+    keepUnreadable(why);
     return;
   }
   if (!json_is_object(root)) {
-    log("store", "cannot read %s: not an object of keys; starting empty", path_.c_str());
     json_decref(root);
+    keepUnreadable("not an object of keys");
     return;
   }
   const char* key;
+  size_t keyLength;
   json_t* value;
-  json_object_foreach(root, key, value) {
-    if (json_is_boolean(value)) {
+  json_object_keylen_foreach(root, key, keyLength, value) {
+    if (std::strlen(key) != keyLength) {
+      // A key holding a NUL is no key the game can name; keep it whole.
+      json_object_setn(kept_, key, keyLength, value);
+    } else if (json_is_boolean(value)) {
       values_[key] = bool(json_is_true(value));
-    } else if (json_is_integer(value)) {
-      // An edited file may hold more than an int; such a key reads as missing, not wrapped.
-      const json_int_t number = json_integer_value(value);
-      if (number >= INT_MIN && number <= INT_MAX) values_[key] = int(number);
+    } else if (json_is_integer(value) && json_integer_value(value) >= INT_MIN &&
+               json_integer_value(value) <= INT_MAX) {
+      values_[key] = int(json_integer_value(value));
     } else if (json_is_string(value)) {
-      values_[key] = std::string(json_string_value(value));
+      values_[key] = std::string(json_string_value(value), json_string_length(value));
+    } else {
+      // Not ours to judge: an edited file or a newer build may hold it.
+      json_object_set(kept_, key, value);
     }
   }
   json_decref(root);
+}
+
+void KeyValueStore::keepUnreadable(const std::string& why) {
+  const std::string bad = path_.substr(0, path_.size() - std::strlen(kFileName)) + kBadFileName;
+  if (std::rename(path_.c_str(), bad.c_str()) == 0) {
+    log("store", "cannot read %s: %s; kept it as %s and starting empty", path_.c_str(), why.c_str(),
+        bad.c_str());
+  } else {
+    log("store", "cannot read %s: %s; cannot keep it as %s (%s); starting empty", path_.c_str(),
+        why.c_str(), bad.c_str(), std::strerror(errno));
+  }
 }
 
 bool KeyValueStore::getBool(const std::string& key, bool fallback) const {
@@ -77,24 +125,38 @@ std::string KeyValueStore::describe(const Value& value) {
 
 void KeyValueStore::set(const std::string& key, Value value) {
   Stage::get().trace().record("store", key, describe(value));
+  if (kept_ != nullptr) json_object_del(kept_, key.c_str());
   values_[key] = std::move(value);
-  flush();
+  changed_ = true;
 }
 
-void KeyValueStore::flush() const {
+void KeyValueStore::flushChanges() {
+  if (changed_) flush();
+}
+
+void KeyValueStore::flush() {
   if (path_.empty()) return;
-  json_t* root = json_object();
+  json_t* root = kept_ != nullptr ? json_deep_copy(kept_) : json_object();
   for (const auto& [key, value] : values_) {
-    json_t* item = std::holds_alternative<bool>(value) ? json_boolean(std::get<bool>(value))
-                   : std::holds_alternative<int>(value)
-                       ? json_integer(std::get<int>(value))
-                       : json_string(std::get<std::string>(value).c_str());
+    json_t* item = nullptr;
+    if (std::holds_alternative<bool>(value)) {
+      item = json_boolean(std::get<bool>(value));
+    } else if (std::holds_alternative<int>(value)) {
+      item = json_integer(std::get<int>(value));
+    } else {
+      const std::string& text = std::get<std::string>(value);
+      item = json_stringn(text.data(), text.size());
+    }
     json_object_set_new(root, key.c_str(), item);
   }
-  char* text = json_dumps(root, JSON_INDENT(1) | JSON_SORT_KEYS);
+  char* text = json_dumps(root, JSON_INDENT(1) | JSON_SORT_KEYS | JSON_REAL_PRECISION(17));
   json_decref(root);
-  if (text == nullptr) return;
-  FileUtils::writeFileAtomically(path_, std::string(text) + "\n");
+  if (text == nullptr) {
+    log("store", "cannot write %s: out of memory", path_.c_str());
+    return;
+  }
+  // A failed rewrite stays pending: the next frame tries again.
+  changed_ = !FileUtils::writeFileAtomically(path_, std::string(text) + "\n");
   free(text);
 }
 

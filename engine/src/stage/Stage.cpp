@@ -62,6 +62,7 @@ Stage::~Stage() {
   scheduler_->removeAll();
   AutoreleasePool::current().drain();
   textures_->removeAllTextures();
+  store_->flushChanges();  // what the last frames changed, even without end()
 }
 
 Stage& Stage::create() {
@@ -190,6 +191,8 @@ void Stage::tick(double dt) {
   scheduler_->update(dt);
   actions_->update(dt);
   AutoreleasePool::current().drain();
+  // One rewrite holds every change of the frame.
+  store_->flushChanges();
   if (tickObserver_) {
     tickObserver_(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -56,10 +58,53 @@ void Texture::removeDestroyObserver(int handle) {
   std::erase_if(registry.observers, [handle](const auto& entry) { return entry.first == handle; });
 }
 
+namespace {
+
+// A PNG says its size in its first 24 bytes, so an oversized one is refused before a byte
+// of it is decoded. Zero for files that are not PNG.
+void pngSize(const std::string& fullPath, uint32_t& width, uint32_t& height) {
+  width = height = 0;
+  unsigned char head[24];
+  FILE* file = std::fopen(fullPath.c_str(), "rb");
+  if (file == nullptr) return;
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (got != sizeof head || std::memcmp(head, kSignature, sizeof kSignature) != 0 ||
+      std::memcmp(head + 12, "IHDR", 4) != 0) {
+    return;
+  }
+  auto big = [&](int at) {
+    return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 |
+           uint32_t(head[at + 3]);
+  };
+  width = big(16);
+  height = big(20);
+}
+
+bool tooLarge(uint64_t width, uint64_t height) {
+  return width > uint64_t(Texture::kMaxSide) || height > uint64_t(Texture::kMaxSide);
+}
+
+}  // namespace
+
 Texture* Texture::createFromFile(const std::string& fullPath) {
+  uint32_t width = 0, height = 0;
+  pngSize(fullPath, width, height);
+  if (tooLarge(width, height)) {
+    log("texture", "cannot use %s: %ux%u is larger than %d pixels a side", fullPath.c_str(),
+        unsigned(width), unsigned(height), kMaxSide);
+    return nullptr;
+  }
   SDL_Surface* loaded = IMG_Load(fullPath.c_str());
   if (loaded == nullptr) {
     log("texture", "cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
+    return nullptr;
+  }
+  if (tooLarge(uint64_t(loaded->w), uint64_t(loaded->h))) {
+    log("texture", "cannot use %s: %dx%d is larger than %d pixels a side", fullPath.c_str(),
+        loaded->w, loaded->h, kMaxSide);
+    SDL_FreeSurface(loaded);
     return nullptr;
   }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

@@ -13,8 +13,13 @@ Texture* TextureCache::addImage(const std::string& file) {
     return nullptr;
   }
   if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+  if (failed_.count(path) != 0) return nullptr;  // logged when it failed
   Texture* texture = Texture::createFromFile(path);
-  if (texture != nullptr) textures_.emplace(path, texture);
+  if (texture != nullptr) {
+    textures_.emplace(path, texture);
+  } else {
+    failed_.insert(path);
+  }
   return texture;
 }
 
@@ -24,7 +29,10 @@ Texture* TextureCache::getTextureForKey(const std::string& file) const {
   return it == textures_.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+  textures_.clear();
+  failed_.clear();
+}
 
 void TextureCache::removeUnusedTextures() {
   std::erase_if(textures_,
@@ -34,6 +42,7 @@ void TextureCache::removeUnusedTextures() {
 void TextureCache::removeTextureForKey(const std::string& file) {
   const std::string path = Stage::get().files().fullPathForFilename(file);
   textures_.erase(path.empty() ? file : path);
+  failed_.erase(path.empty() ? file : path);
 }
 
 }  // namespace gv

@@ -36,6 +36,11 @@ struct ScriptError {
 
 class Script {
  public:
+  // Bounds of a run, beyond which a number is surely a slip: a wait (and the runner's
+  // --until) of at most a simulated year, a drag of at most this many steps.
+  static constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+  static constexpr int kMaxDragSteps = 100000;
+
   // Parses up to the first bad line: the commands before it are kept, so a run can play
   // them and then stop on the error.
   static Script parse(const std::string& text, std::optional<ScriptError>& error);

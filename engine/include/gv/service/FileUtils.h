@@ -23,18 +23,28 @@ class FileUtils {
   bool isFileExist(const std::string& file) const { return !fullPathForFilename(file).empty(); }
   std::optional<std::string> readText(const std::string& file) const;
 
-  // Ends with '/'. Created when set.
+  // Ends with '/'. Created when set, and held while this object lives: a folder another
+  // process holds (a second player on the user's folder) is not shared; a fresh temporary
+  // folder is used instead, with one log line naming both.
   const std::string& getWritablePath() const { return writable_; }
   void setWritablePath(std::string path);
+  static constexpr const char* kLockFileName = ".writable.lock";
 
-  // Writes through a temporary file and a rename, so a crash leaves the old or the new
-  // content under `fullPath`, never a torn file.
+  FileUtils() = default;
+  FileUtils(const FileUtils&) = delete;
+  FileUtils& operator=(const FileUtils&) = delete;
+  ~FileUtils();
+
+  // Writes through a temporary file of this write's own ("<fullPath>.tmp-XXXXXX") and a
+  // rename, so a crash leaves the old or the new content under `fullPath`, never a torn
+  // file. A failure gives one log line naming the file it concerns.
   static bool writeFileAtomically(const std::string& fullPath, const std::string& content);
 
  private:
   std::string root_;
   std::vector<std::string> searchPaths_{""};
   std::string writable_;
+  int writableLock_ = -1;  // flock'ed descriptor of the held folder's lock file
   mutable std::unordered_map<std::string, std::string> found_;
 };
 

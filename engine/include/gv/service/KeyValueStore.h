@@ -1,12 +1,16 @@
 // The persistent key-value store: bools, ints and texts by key, kept in "store.json" in
-// the writable folder. Every write replaces the file atomically, so the file is never torn
-// and nothing is left to flush at exit. A missing key (or one of another type) reads as
-// the default the reader passes.
+// the writable folder. Writes change the store at once and reach the file at the end of
+// the frame (Stage::tick), all of a frame's changes in one atomic rewrite, so the file is
+// never torn and a busy frame costs one rewrite. A missing key (or one of another type)
+// reads as the default the reader passes. Keys holding anything else (reals, objects,
+// lists, integers beyond int) are kept and written back as they were read.
 #pragma once
 
 #include <map>
 #include <string>
 #include <variant>
+
+struct json_t;
 
 namespace gv {
 
@@ -14,9 +18,17 @@ class KeyValueStore {
  public:
   using Value = std::variant<bool, int, std::string>;
   static constexpr const char* kFileName = "store.json";
+  // Where an unreadable store is kept, beside the new one, replacing an older copy.
+  static constexpr const char* kBadFileName = "store.json.bad";
 
-  // Loads the file in `writableFolder`; a missing or unreadable file gives an empty store
-  // (one log line when it exists but cannot be read).
+  KeyValueStore() = default;
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
+  ~KeyValueStore();
+
+  // Loads the file in `writableFolder`. A missing file gives an empty store; one that
+  // cannot be read is moved to kBadFileName, with one log line naming both, and the store
+  // starts empty. A UTF-8 byte-order mark before the text is accepted.
   void open(const std::string& writableFolder);
 
   bool getBool(const std::string& key, bool fallback = false) const;
@@ -26,15 +38,22 @@ class KeyValueStore {
   void setInt(const std::string& key, int value);
   void setString(const std::string& key, const std::string& value);
   bool has(const std::string& key) const { return values_.count(key) != 0; }
-  void flush() const;
+  // Rewrites the file now, changed or not (the end of a run).
+  void flush();
+  // Rewrites the file when something changed since the last rewrite (the end of a frame).
+  void flushChanges();
+  bool hasUnwrittenChanges() const { return changed_; }
 
   static std::string describe(const Value& value);
 
  private:
   void set(const std::string& key, Value value);
+  void keepUnreadable(const std::string& why);
 
   std::map<std::string, Value> values_;
+  json_t* kept_ = nullptr;  // the keys the store cannot hold, as read
   std::string path_;
+  bool changed_ = false;
 };
 
 }  // namespace gv

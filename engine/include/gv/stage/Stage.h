@@ -4,7 +4,8 @@
 //
 // Frame order (tick): the clock advances, work handed over from other threads runs, the
 // input posted since the last tick is delivered, the pending scene change starts, the fade
-// advances (and may finish), schedules run, actions run, the autorelease pool is drained.
+// advances (and may finish), schedules run, actions run, the autorelease pool is drained,
+// the store writes the frame's changes to its file.
 // Everything up to the actions is "during the tick": actions run there start on this tick
 // (the timing rules are in gv/action/Action.h).
 //

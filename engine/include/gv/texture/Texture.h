@@ -16,7 +16,10 @@ namespace gv {
 
 class Texture : public Ref {
  public:
-  // Decodes the image file at `fullPath`; null (with one log line) when it cannot.
+  // Pictures larger than this a side are refused: decoded, one would cost gigabytes.
+  static constexpr int kMaxSide = 8192;
+  // Decodes the image file at `fullPath`; null (with one log line) when it cannot, or when
+  // the picture is larger than kMaxSide a side (a PNG is refused before it is decoded).
   static Texture* createFromFile(const std::string& fullPath);
   // Takes ownership of an RGBA32 surface.
   static Texture* createFromSurface(SDL_Surface* rgbaSurface, std::string key);
