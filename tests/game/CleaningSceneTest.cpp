@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
+#include "StepTableFixture.h"
 #include "gv/particle/ParticleSystem.h"
 #include "gv/service/RecordingAudioBackend.h"
 #include "scenes/GamePlaySceneCleaning.h"
@@ -18,9 +18,7 @@ namespace {
 
 using Cleaning = GamePlaySceneCleaning;
 
-double w(double seconds) { return std::ceil(seconds * 30 - 0.03) / 30; }
-
-class CleaningTest : public GameFixture {
+class CleaningTest : public StepTableFixture<Cleaning> {
  protected:
   void SetUp() override {
     launch("GamePlaySceneCleaning");
@@ -45,13 +43,7 @@ class CleaningTest : public GameFixture {
   }
   void tapChair(int i) { tap(tool(i)); }
 
-  struct Row {
-    const char* name;
-    std::function<void()> act;
-    double opensAfter;
-    int stepAfter;
-  };
-  std::vector<Row> rows() {
+  std::vector<Row> rows() override {
     std::vector<Row> all = {
         {"the intro: 4 s", nullptr, w(0.5) + w(3.5), 0},
         {"the start tap",
@@ -86,19 +78,6 @@ class CleaningTest : public GameFixture {
                    w(5.7) + w(2.4), 9});
     return all;
   }
-  void playTo(size_t rowCount) {
-    std::vector<Row> all = rows();
-    for (size_t i = played; i < rowCount; ++i, ++played) {
-      if (all[i].act) all[i].act();
-      for (int n = 0; n < 30 * 30 && !scene->touchGate; ++n) host->step();
-      ASSERT_TRUE(scene->touchGate) << all[i].name;
-      ASSERT_EQ(scene->step, all[i].stepAfter) << all[i].name;
-    }
-  }
-  size_t wrongTaps() const { return host->trace().count("effect", "wrong_tap1.mp3"); }
-
-  Cleaning* scene = nullptr;
-  size_t played = 0;
 };
 
 TEST_F(CleaningTest, EveryStepOpensItsInputAtItsTime) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
+#include "StepTableFixture.h"
 #include "base/Animations.h"
 #include "gv/node/Sprite.h"
 #include "gv/service/RecordingAudioBackend.h"
@@ -19,9 +19,7 @@ namespace {
 
 using Invitation = GamePlaySceneInvitation;
 
-double w(double seconds) { return std::ceil(seconds * 30 - 0.03) / 30; }
-
-class InvitationTest : public GameFixture {
+class InvitationTest : public StepTableFixture<Invitation> {
  protected:
   void SetUp() override {
     launch("GamePlaySceneInvitation");
@@ -44,13 +42,7 @@ class InvitationTest : public GameFixture {
     return middle(Animations::getChildRect(scene->getGrid().getGrid(), child));
   }
 
-  struct Row {
-    const char* name;
-    std::function<void()> act;
-    double opensAfter;
-    int stepAfter;
-  };
-  std::vector<Row> rows() {
+  std::vector<Row> rows() override {
     std::vector<Row> all = {
         {"the intro: 5 s", nullptr, w(1) + w(0.5) + w(3.5), 0},
         {"the lunch button: 0.15 s", [this] { tap(tool(Invitation::StartButton)); }, w(0.15), 1},
@@ -71,20 +63,7 @@ class InvitationTest : public GameFixture {
     }
     return all;
   }
-  void playTo(size_t rowCount) {
-    std::vector<Row> all = rows();
-    for (size_t i = played; i < rowCount; ++i, ++played) {
-      if (all[i].act) all[i].act();
-      for (int n = 0; n < 30 * 30 && !scene->touchGate; ++n) host->step();
-      ASSERT_TRUE(scene->touchGate) << all[i].name;
-      ASSERT_EQ(scene->step, all[i].stepAfter) << all[i].name;
-    }
-  }
   void playToTheCard() { playTo(rows().size()); }
-  size_t wrongTaps() const { return host->trace().count("effect", "wrong_tap1.mp3"); }
-
-  Invitation* scene = nullptr;
-  size_t played = 0;
 };
 
 TEST_F(InvitationTest, EveryStepOpensItsInputAtItsTime) {

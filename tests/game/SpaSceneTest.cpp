@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
+#include "StepTableFixture.h"
 #include "gv/node/Sprite.h"
 #include "gv/service/RecordingAudioBackend.h"
 #include "gv/timeline/Timeline.h"
@@ -18,9 +18,7 @@ namespace {
 
 using Spa = GamePlaySceneSpa;
 
-double w(double seconds) { return std::ceil(seconds * 30 - 0.03) / 30; }
-
-class SpaTest : public GameFixture {
+class SpaTest : public StepTableFixture<Spa> {
  protected:
   void SetUp() override {
     launch("GamePlaySceneSpa");
@@ -44,13 +42,7 @@ class SpaTest : public GameFixture {
   }
   void tapTool(int i) { tap(tool(i)); }
 
-  struct Row {
-    const char* name;
-    std::function<void()> act;
-    double opensAfter;  // 0: input stays open
-    int stepAfter;
-  };
-  std::vector<Row> rows() {
+  std::vector<Row> rows() override {
     return {
         {"the intro: 5.5 s", nullptr, w(0.5) + w(3.5) + w(1.5), 0},
         {"the start tap: the pop-up, then the tray",
@@ -75,20 +67,6 @@ class SpaTest : public GameFixture {
          w(4.1) + w(1.4) + w(2.4), 9},
     };
   }
-  // Plays the rows not played yet, up to `rowCount`.
-  void playTo(size_t rowCount) {
-    std::vector<Row> all = rows();
-    for (size_t i = played; i < rowCount; ++i, ++played) {
-      if (all[i].act) all[i].act();
-      for (int n = 0; n < 30 * 30 && !scene->touchGate; ++n) host->step();
-      ASSERT_TRUE(scene->touchGate) << all[i].name;
-      ASSERT_EQ(scene->step, all[i].stepAfter) << all[i].name;
-    }
-  }
-  size_t wrongTaps() const { return host->trace().count("effect", "wrong_tap1.mp3"); }
-
-  Spa* scene = nullptr;
-  size_t played = 0;
 };
 
 TEST_F(SpaTest, EveryStepOpensItsInputAtItsTime) {
