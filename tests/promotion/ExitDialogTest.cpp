@@ -1,5 +1,6 @@
-// The exit dialog behind the back key, on the headless host: over a probe screen with the
-// feed's stored settings and a loopback promotion server for its promotion variant.
+// The exit dialog behind the back key, on the headless host: on the level map and a story
+// scene as a player meets it, and over a probe screen with the feed's stored settings and
+// a loopback promotion server for its promotion variant.
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,12 @@ class ExitDialog : public GameFixture {
     PromotionServer::setTotalTimeout(0);
   }
 
+  static exitMenu* dialogOf(Node* layer) {
+    for (Node* child : layer->getChildren()) {
+      if (auto* dialog = dynamic_cast<exitMenu*>(child)) return dialog;
+    }
+    return nullptr;
+  }
   // A dialog over a probe screen, made with the stored settings as they stand.
   exitMenu* dialogOverProbe() {
     probe = launchProbe();
@@ -89,6 +96,56 @@ class ExitDialog : public GameFixture {
   ProbeScreen* probe = nullptr;
   std::string originalBase;
 };
+
+// The screens that carry the dialog open it on the back key and close it on the next one;
+// on a story scene the banner goes, the squeeze is undone and the scene's own buttons are
+// dead until 0.5 s after the close.
+TEST_F(ExitDialog, TheBackKeyOpensAndClosesItOnTheMapAndOnAStoryScene) {
+  struct Case {
+    const char* screen;
+    Vec2 homeButton;  // in the screen's own space
+    const char* homeLeadsTo;
+  };
+  const Case cases[] = {
+      {"GamePlaySceneSelection", {60, 60}, "MainMenu"},
+      {"GamePlaySceneProposal", {60, 900}, "GamePlaySceneSelection"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    launch(c.screen);
+    bannerKnown();
+    auto* layer = screen<loadAd>();
+    ASSERT_NE(layer, nullptr);
+    exitMenu* dialog = dialogOf(layer);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getLocalZOrder(), exitMenu::kZOrder);
+    waitFor(7);  // the story scene's loading overlay is gone, the map's intro lock too
+    layer->setSceneScale(layer);
+    ASSERT_FLOAT_EQ(layer->getScaleY(), 0.95f);
+
+    const double opened = now() + kFrame / 2;
+    back();
+    EXPECT_TRUE(dialog->isDialogOpen());
+    EXPECT_EQ(messagesSince(opened), std::vector<std::string>{"hideAd"});
+    EXPECT_FLOAT_EQ(layer->getScaleY(), 1) << "unsqueezed while open";
+    EXPECT_FALSE(Animations::isSceneTouchEnable());
+    tap(layer->convertToWorldSpace(c.homeButton));
+    waitFor(1);
+    EXPECT_EQ(sceneName(), c.screen) << "the screen's home button is dead under the dialog";
+
+    back();
+    EXPECT_FALSE(dialog->isDialogOpen());
+    EXPECT_FLOAT_EQ(layer->getScaleY(), 0.95f) << "squeezed again";
+    host->step(14);
+    EXPECT_FALSE(Animations::isSceneTouchEnable()) << "still closed just before 0.5 s";
+    host->step(1);
+    EXPECT_TRUE(Animations::isSceneTouchEnable()) << "open again 0.5 s after the close";
+    tap(layer->convertToWorldSpace(c.homeButton));
+    EXPECT_TRUE(advanceUntilScene(c.homeLeadsTo)) << "the home button works again";
+    TearDown();
+    SetUp();
+  }
+}
 
 TEST_F(ExitDialog, ClosingUnderTheLoadingOverlayShowsTheBannerThenHidesItAgain) {
   exitMenu* dialog = dialogOverProbe();
