@@ -218,6 +218,35 @@ TEST_F(ExitDialog, AQuickReopeningCancelsTheCloseReopeningOfSceneInput) {
   EXPECT_TRUE(Animations::isSceneTouchEnable());
 }
 
+// A dialog taken away with its screen: neither the exit list's answer nor the back key,
+// whose listener is not tied to the node, reaches it.
+TEST_F(ExitDialog, ADialogThatIsGoneHearsNothing) {
+  struct Case {
+    const char* name;
+    bool waitsForTheList;
+  };
+  const Case cases[] = {{"waiting for its exit list", true}, {"listening to the back key", false}};
+  serveExitList(LoopbackHttpServer::Behaviour::Serve);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe = launchProbe();
+    if (c.waitsForTheList) feedHasTheExitPicture();
+    const size_t listeners = Stage::get().events().listenerCount();
+    exitMenu* dialog = exitMenu::createExitMenu(nullptr, probe);
+    probe->addChild(dialog, exitMenu::kZOrder);
+    EXPECT_EQ(dialog->isDialogReady(), !c.waitsForTheList);
+    probe->removeChild(dialog);  // released
+    host->step();
+    back();
+    host->step();
+    EXPECT_TRUE(Animations::isSceneTouchEnable()) << "no dialog opened";
+    EXPECT_EQ(dialogLogLines(""), 0u);
+    EXPECT_EQ(Stage::get().events().listenerCount(), listeners) << "none of its listeners left";
+    TearDown();
+    SetUp();
+  }
+}
+
 // The promotion dialog: the exit picture downloaded, the server answering the exit list.
 TEST_F(ExitDialog, ThePromotionDialogNeedsTheExitPictureAndAnAnswer) {
   struct Case {
@@ -257,6 +286,30 @@ TEST_F(ExitDialog, ThePromotionDialogNeedsTheExitPictureAndAnAnswer) {
     TearDown();
     SetUp();
   }
+}
+
+// The whole path: the feed downloads the exit atlas the server's list names, and the next
+// dialog cuts its tiles from that file.
+TEST_F(ExitDialog, TheFeedsDownloadedAtlasBecomesTheTiles) {
+  server.put("/art/exit.png", pngBytes(400, 400), "image/png");
+  server.put(PromotionServer::kExitListPath,
+             "<ids>com.quill.one,com.quill.two,com.quill.three,com.quill.four</ids><img>" +
+                 server.url("/art/exit.png") + "</img>",
+             "text/xml");
+  probe = launchProbe();
+  Promotion::instance()->callForLinks();
+  host->step(2);  // the list's answer, then the picture
+  ASSERT_TRUE(store().getBool(stored::downloadExitImageComplete.key, false));
+  exitMenu* dialog = exitMenu::createExitMenu(nullptr, probe);
+  probe->addChild(dialog, exitMenu::kZOrder);
+  host->step();
+  ASSERT_TRUE(dialog->hasTiles());
+  EXPECT_EQ(dialog->getTile(0)->getTexture()->getPixelsWide(), 400);
+  back();
+  dialog->setAdRow(1);
+  waitFor(1);
+  tap(centreOf(dialog->getTile(1)));
+  EXPECT_EQ(urls(), std::vector<std::string>{"market://details?id=com.quill.four"});
 }
 
 TEST_F(ExitDialog, TheTilesOpenTheStorePagesOfTheirRow) {
