@@ -6,6 +6,7 @@
 #include "app/ScreenTable.h"
 #include "app/StoredSettings.h"
 #include "bridge/NDKHelper.h"
+#include "bridge/exitMenu.h"
 #include "gv/action/Call.h"
 #include "gv/action/FadeTo.h"
 #include "gv/action/RepeatForever.h"
@@ -95,7 +96,7 @@ bool GameSceneFrame::setUp() {
   loadSceneTimelines();
 
   loadInterAd(this, nullptr);
-  // The exit dialog (createExitMenu with no menu and this layer, z-order 25) comes with its issue.
+  addChild(exitMenu::createExitMenu(nullptr, this), exitMenu::kZOrder);
 
   addBannerBand();
   return true;

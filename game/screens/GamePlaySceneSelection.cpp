@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/NodeLookup.h"
+#include "bridge/exitMenu.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/event/EventListener.h"
 #include "gv/event/Touch.h"
@@ -53,7 +54,7 @@ bool GamePlaySceneSelection::setUp() {
   for (int k = 1; k <= kDecorationCount; ++k) {
     decorationTimelines[k - 1] = loadTimeline(numbered("selection", k, ".csb"));
   }
-  // The exit dialog behind the back key comes with the issue that builds it.
+  addChild(exitMenu::createExitMenu(nullptr, this), exitMenu::kZOrder);
 
   addBannerBand();
   return true;

@@ -208,6 +208,7 @@ TEST_F(AssetPackTest, WordsAppearOnlyWhereTheStoryShowsThem) {
       {"level/title", "the level panel's title"},
       {"main/title", "the title screen shows the game's name"},
       {"splash/logo", "the publisher's logo carries its name"},
+      {"exit/question", "the exit dialog asks whether to leave"},
   };
   std::size_t withWords = 0;
   for (const PictureEntry& entry : everyPicture()) {

@@ -48,12 +48,14 @@ TEST_F(AnimationsTest, EveryConstructionReopensSceneInputAndAppliesTheMusicChoic
   struct Case {
     const char* name;
     Node* (*create)();
+    size_t volumes;  // two for each screen of the base chain it builds
   };
   const Case cases[] = {
-      {"a screen", [] { return static_cast<Node*>(Policy::create()); }},
-      {"the level map", [] { return static_cast<Node*>(GamePlaySceneSelection::create()); }},
-      {"an overlay",
-       [] { return static_cast<Node*>(LevelUp::createLevelUp(nullptr, nullptr, 1)); }},
+      {"a screen", [] { return static_cast<Node*>(Policy::create()); }, 2},
+      {"the level map and its exit dialog",
+       [] { return static_cast<Node*>(GamePlaySceneSelection::create()); }, 4},
+      {"an overlay", [] { return static_cast<Node*>(LevelUp::createLevelUp(nullptr, nullptr, 1)); },
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,7 +64,8 @@ TEST_F(AnimationsTest, EveryConstructionReopensSceneInputAndAppliesTheMusicChoic
     const size_t volumesBefore = host->trace().count("music-volume");
     ASSERT_NE(c.create(), nullptr);
     EXPECT_TRUE(Animations::isSceneTouchEnable());
-    EXPECT_EQ(host->trace().count("music-volume") - volumesBefore, 2u) << "two Music objects";
+    EXPECT_EQ(host->trace().count("music-volume") - volumesBefore, c.volumes)
+        << "two Music objects each";
   }
 }
 

@@ -33,8 +33,9 @@ public class BridgeJvmTest {
       System.out.println("FAIL the game did not start");
       System.exit(1);
     }
+    // The exit dialog, made after the overlay, shows the banner and hides it again under it.
     expect("the scene opens under the overlay", AndroidNDKHelper.takeReceived(),
-        Arrays.asList(HIDE, adMob("requestAdMobInterstitial")));
+        Arrays.asList(HIDE, adMob("requestAdMobInterstitial"), SHOW, HIDE));
     DesktopHost.step(60);
     expect("the interstitial is shown at 2 s", AndroidNDKHelper.takeReceived(),
         Arrays.asList(adMob("loadAdMobInterstitial")));
