@@ -4,10 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "OwnResourcesFixture.h"
 #include "gv/node/Sprite.h"
+#include "gv/render/DrawList.h"
+#include "gv/render/Renderer.h"
+#include "gv/render/ScreenCapture.h"
 #include "gv/service/FileUtils.h"
 #include "gv/texture/TextureCache.h"
 
@@ -18,6 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kBlue{0, 0, 255, 128};
+constexpr Color4B kClear{0, 0, 0, 0};
 
 bool writePng(const std::string& path, int width, int height, Color4B color) {
   SDL_Surface* surface =
@@ -39,6 +45,28 @@ class TextureCacheTest : public OwnResourcesFixture {
     std::ofstream(root + "/broken.png") << "not a picture";
   }
   TextureCache& cache() { return Stage::get().textures(); }
+
+  // Draws the stage once through a software renderer, as a shot or a window frame would.
+  static void drawTheStage() {
+    std::unique_ptr<Renderer> renderer = Renderer::createSoftware(64, 96);
+    ASSERT_NE(renderer, nullptr);
+    DrawList list;
+    Stage::get().buildDrawList(list);
+    renderer->drawFrame(list, Stage::get().getVisibleSize());
+  }
+
+  Sprite* showInTheMiddle(const std::string& file) {
+    Sprite* sprite = Sprite::create(file);
+    const Size visible = Stage::get().getVisibleSize();
+    sprite->setPosition(visible.width / 2, visible.height / 2);
+    layer->addChild(sprite);
+    return sprite;
+  }
+
+  std::string bytesOf(const std::string& file) const {
+    std::ifstream in(root + "/" + file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 };
 
 TEST_F(TextureCacheTest, RemoveAllKeepsAShownTextureValid) {
@@ -183,6 +211,89 @@ TEST_F(TextureCacheTest, PicturesLargerThanTheBoundAreRefusedWithOneLogLine) {
       EXPECT_NE(lines[0].value.find(file), std::string::npos) << lines[0].value;
       EXPECT_NE(lines[0].value.find("larger than 8192"), std::string::npos) << lines[0].value;
     }
+  }
+}
+
+TEST_F(TextureCacheTest, APictureIsSizedAtOnceAndDecodedOnceWhenItsPixelsAreFirstNeeded) {
+  struct Case {
+    const char* name;
+    std::function<void(Texture&)> need;
+  };
+  const Case cases[] = {
+      {"its surface is asked for",
+       [](Texture& texture) { EXPECT_NE(texture.getSurface(), nullptr); }},
+      {"a pixel is read", [](Texture& texture) { EXPECT_EQ(texture.pixelAt(7, 3), kRed); }},
+      {"a renderer draws it", [](Texture&) { drawTheStage(); }},
+      {"the screen is captured",
+       [this](Texture&) {
+         bool done = false;
+         captureScreen("lazy.png", [&done](bool, const std::string&) { done = true; });
+         for (int frame = 0; frame < 10 && !done; ++frame) host->step();
+         EXPECT_TRUE(done);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache().removeAllTextures();
+    Sprite* sprite = showInTheMiddle("red.png");
+    const uint64_t decodesBefore = Texture::decodeCount();
+    host->step(30);  // a headless run shows the picture for a while without drawing it
+    Texture* texture = sprite->getTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getContentSize(), Size(8, 4));
+    EXPECT_EQ(sprite->getContentSize(), Size(8, 4));
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore);
+
+    c.need(*texture);
+    EXPECT_TRUE(texture->isDecoded());
+    c.need(*texture);
+    drawTheStage();
+    EXPECT_EQ(texture->pixelAt(0, 0), kRed);
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + 1) << "decoded once, whatever needs it";
+    sprite->removeFromParent();
+  }
+  EXPECT_EQ(host->trace().count("log"), 0u);
+}
+
+TEST_F(TextureCacheTest, APngWhosePixelsDoNotDecodeIsLoggedOnceWhenFirstNeededAndDrawsNothing) {
+  const std::string png = bytesOf("red.png");
+  ASSERT_GT(png.size(), 33u);
+  std::string badChecksum = png;
+  badChecksum[29] = char(badChecksum[29] ^ 0x01);  // the header chunk's CRC
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"cut off after its header", png.substr(0, 33)},
+      {"garbage after its header", png.substr(0, 33) + std::string(64, '\x5a')},
+      {"a header whose checksum is wrong", badChecksum},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = "bad-" + std::to_string(index++) + ".png";
+    std::ofstream(root + "/" + file, std::ios::binary) << c.bytes;
+    host->trace().clear();
+    const uint64_t decodesBefore = Texture::decodeCount();
+    Sprite* sprite = showInTheMiddle(file);
+    Texture* texture = sprite->getTexture();
+    ASSERT_NE(texture, nullptr) << "its header is readable";
+    EXPECT_EQ(sprite->getContentSize(), Size(8, 4));
+    EXPECT_EQ(host->trace().count("log"), 0u) << "nothing is known to be wrong yet";
+
+    drawTheStage();
+    drawTheStage();
+    EXPECT_EQ(texture->getSurface(), nullptr);
+    EXPECT_EQ(texture->pixelAt(1, 1), kClear);
+    EXPECT_EQ(cache().addImage(file), texture) << "the cache keeps it; it is not retried";
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + 1);
+    const auto lines = host->trace().find("log");
+    ASSERT_EQ(lines.size(), 1u) << "the texture says it once; the renderer adds nothing";
+    EXPECT_EQ(lines[0].name, "texture");
+    EXPECT_NE(lines[0].value.find(file), std::string::npos) << lines[0].value;
+    sprite->removeFromParent();
   }
 }
 

@@ -284,7 +284,9 @@ const Renderer::GpuTexture& Renderer::gpuCopy(const Texture& texture) {
   const uint64_t serial = texture.getSerial();
   if (auto it = gpuTextures_.find(serial); it != gpuTextures_.end()) return it->second;
   GpuTexture copy;
-  SDL_Surface* surface = texture.getSurface();
+  SDL_Surface* surface = texture.getSurface();  // the first draw of a picture decodes it
+  // A picture that did not decode was logged by its texture and draws nothing.
+  if (surface == nullptr) return gpuTextures_.emplace(serial, copy).first->second;
   copy.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   if (copy.texture == nullptr) {
     log("render", "cannot upload %s: %s", texture.getKey().c_str(), SDL_GetError());

@@ -16,6 +16,7 @@ namespace gv {
 
 namespace {
 std::atomic<uint64_t> nextSerial{1};
+std::atomic<uint64_t> decodes{0};
 
 struct DestroyObservers {
   std::mutex mutex;
@@ -30,11 +31,12 @@ DestroyObservers& destroyObservers() {
 }
 }  // namespace
 
-Texture::Texture(SDL_Surface* surface, std::string key)
-    : surface_(surface),
+Texture::Texture(SDL_Surface* surface, std::string key, int width, int height)
+    : decoded_(surface != nullptr),
+      surface_(surface),
       key_(std::move(key)),
-      width_(surface->w),
-      height_(surface->h),
+      width_(width),
+      height_(height),
       serial_(nextSerial++) {}
 
 Texture::~Texture() {
@@ -86,7 +88,36 @@ bool tooLarge(uint64_t width, uint64_t height) {
   return width > uint64_t(Texture::kMaxSide) || height > uint64_t(Texture::kMaxSide);
 }
 
+// The RGBA32 pixels of the picture at `fullPath`, or null with one log line. A picture
+// already sized from its header must decode to that size, since its users laid it out so.
+SDL_Surface* decodeFile(const std::string& fullPath, int expectedWidth, int expectedHeight) {
+  ++decodes;
+  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+  if (loaded == nullptr) {
+    log("texture", "cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
+    return nullptr;
+  }
+  if (tooLarge(uint64_t(loaded->w), uint64_t(loaded->h))) {
+    log("texture", "cannot use %s: %dx%d is larger than %d pixels a side", fullPath.c_str(),
+        loaded->w, loaded->h, Texture::kMaxSide);
+    SDL_FreeSurface(loaded);
+    return nullptr;
+  }
+  if (expectedWidth > 0 && (loaded->w != expectedWidth || loaded->h != expectedHeight)) {
+    log("texture", "cannot use %s: it decodes to %dx%d, its header says %dx%d", fullPath.c_str(),
+        loaded->w, loaded->h, expectedWidth, expectedHeight);
+    SDL_FreeSurface(loaded);
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (rgba == nullptr) log("texture", "cannot convert %s: %s", fullPath.c_str(), SDL_GetError());
+  return rgba;
+}
+
 }  // namespace
+
+uint64_t Texture::decodeCount() { return decodes.load(); }
 
 Texture* Texture::createFromFile(const std::string& fullPath) {
   uint32_t width = 0, height = 0;
@@ -96,36 +127,37 @@ Texture* Texture::createFromFile(const std::string& fullPath) {
         unsigned(width), unsigned(height), kMaxSide);
     return nullptr;
   }
-  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
-  if (loaded == nullptr) {
-    log("texture", "cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
-    return nullptr;
+  if (width > 0 && height > 0) {
+    auto* texture = new Texture(nullptr, fullPath, int(width), int(height));
+    texture->autorelease();
+    return texture;
   }
-  if (tooLarge(uint64_t(loaded->w), uint64_t(loaded->h))) {
-    log("texture", "cannot use %s: %dx%d is larger than %d pixels a side", fullPath.c_str(),
-        loaded->w, loaded->h, kMaxSide);
-    SDL_FreeSurface(loaded);
-    return nullptr;
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (rgba == nullptr) {
-    log("texture", "cannot convert %s: %s", fullPath.c_str(), SDL_GetError());
-    return nullptr;
-  }
-  return createFromSurface(rgba, fullPath);
+  // Not a PNG, or a header without a size: only a decode can tell what it is.
+  return createFromSurface(decodeFile(fullPath, 0, 0), fullPath);
 }
 
 Texture* Texture::createFromSurface(SDL_Surface* rgbaSurface, std::string key) {
   if (rgbaSurface == nullptr) return nullptr;
-  auto* texture = new Texture(rgbaSurface, std::move(key));
+  auto* texture = new Texture(rgbaSurface, std::move(key), rgbaSurface->w, rgbaSurface->h);
   texture->autorelease();
   return texture;
 }
 
+SDL_Surface* Texture::getSurface() const {
+  if (!decoded_.load(std::memory_order_acquire)) {
+    std::call_once(decodeOnce_, [this] {
+      surface_ = decodeFile(key_, width_, height_);
+      decoded_.store(true, std::memory_order_release);
+    });
+  }
+  return surface_;
+}
+
 Color4B Texture::pixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-  const auto* row = static_cast<const uint8_t*>(surface_->pixels) + ptrdiff_t(y) * surface_->pitch;
+  const SDL_Surface* surface = getSurface();
+  if (surface == nullptr) return {0, 0, 0, 0};
+  const auto* row = static_cast<const uint8_t*>(surface->pixels) + ptrdiff_t(y) * surface->pitch;
   const uint8_t* p = row + ptrdiff_t(x) * 4;
   return {p[0], p[1], p[2], p[3]};
 }
