@@ -2,11 +2,13 @@
 #include <SDL_image.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "OwnResourcesFixture.h"
 #include "gv/node/Sprite.h"
@@ -61,6 +63,14 @@ class TextureCacheTest : public OwnResourcesFixture {
     sprite->setPosition(visible.width / 2, visible.height / 2);
     layer->addChild(sprite);
     return sprite;
+  }
+
+  // A bounded wait for a worker, never a measure of its speed.
+  static bool decodedWithinTenSeconds(const Texture& texture) {
+    for (int tries = 0; tries < 10000 && !texture.isDecoded(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return texture.isDecoded();
   }
 
   std::string bytesOf(const std::string& file) const {
@@ -295,6 +305,54 @@ TEST_F(TextureCacheTest, APngWhosePixelsDoNotDecodeIsLoggedOnceWhenFirstNeededAn
     EXPECT_NE(lines[0].value.find(file), std::string::npos) << lines[0].value;
     sprite->removeFromParent();
   }
+}
+
+struct DecodingAhead {
+  DecodingAhead() { Texture::beginDecodeAhead(); }
+  ~DecodingAhead() { Texture::endDecodeAhead(); }
+  DecodingAhead(const DecodingAhead&) = delete;
+  DecodingAhead& operator=(const DecodingAhead&) = delete;
+};
+
+TEST_F(TextureCacheTest, WhileDecodingAheadPicturesDecodeInTheBackgroundAndMayDieMeanwhile) {
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_TRUE(writePng(root + "/many-" + std::to_string(i) + ".png", 256, 256, kBlue));
+  }
+  {
+    DecodingAhead ahead;
+    Sprite* sprite = showInTheMiddle("red.png");
+    Texture* texture = sprite->getTexture();
+    ASSERT_NE(texture, nullptr);
+    // Pictures dropped while queued or being decoded must die safely.
+    for (int i = 0; i < 24; ++i) cache().addImage("many-" + std::to_string(i) + ".png");
+    cache().removeAllTextures();
+    host->step();
+    EXPECT_TRUE(decodedWithinTenSeconds(*texture)) << "nobody asked for its pixels";
+    drawTheStage();
+    EXPECT_EQ(texture->pixelAt(7, 3), kRed);
+  }
+  Texture* later = cache().addImage("misc/blue.png");
+  ASSERT_NE(later, nullptr);
+  host->step(5);
+  EXPECT_FALSE(later->isDecoded()) << "decoding ahead ended with its last holder";
+  EXPECT_EQ(host->trace().count("log"), 0u);
+}
+
+TEST_F(TextureCacheTest, APictureThatFailsInTheBackgroundIsLoggedWhenFirstNeeded) {
+  std::ofstream(root + "/cut.png", std::ios::binary) << bytesOf("red.png").substr(0, 33);
+  DecodingAhead ahead;
+  Texture* texture = cache().addImage("cut.png");
+  ASSERT_NE(texture, nullptr);
+  ASSERT_TRUE(decodedWithinTenSeconds(*texture));
+  host->step();
+  EXPECT_EQ(host->trace().count("log"), 0u) << "a worker never logs";
+  EXPECT_EQ(texture->getSurface(), nullptr);
+  drawTheStage();
+  EXPECT_EQ(texture->getSurface(), nullptr);
+  const auto lines = host->trace().find("log");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].name, "texture");
+  EXPECT_NE(lines[0].value.find("cut.png"), std::string::npos) << lines[0].value;
 }
 
 }  // namespace

@@ -41,6 +41,12 @@ class Texture : public Ref {
   bool isDecoded() const { return decoded_.load(std::memory_order_acquire); }
   // Picture files decoded in this process so far, successful or not.
   static uint64_t decodeCount();
+  // While anything holds it on (a window's renderer, which draws every frame), a PNG made
+  // from a file starts decoding on a background thread at once, so the frame that first
+  // draws it only uploads it; that frame still waits for a decode in progress, so what it
+  // shows never depends on a worker's speed. Off by default. Main thread only.
+  static void beginDecodeAhead();
+  static void endDecodeAhead();
   // Unique for the life of the process; renderers key their GPU copies by it.
   uint64_t getSerial() const { return serial_; }
 
@@ -54,11 +60,16 @@ class Texture : public Ref {
 
  private:
   Texture(SDL_Surface* surface, std::string key, int width, int height);
+  // Decodes on the first call, without logging: a worker may be the caller.
+  void decode() const;
+  static void decodeAheadWorker();
 
   mutable std::once_flag decodeOnce_;
   mutable std::atomic<bool> decoded_{false};
   mutable SDL_Surface* surface_ = nullptr;  // set once, under decodeOnce_
-  std::string key_;                         // the full path for a picture from a file
+  mutable std::string failure_;             // set once, under decodeOnce_
+  mutable std::atomic<bool> failureLogged_{false};
+  std::string key_;  // the full path for a picture from a file
   int width_ = 0;
   int height_ = 0;
   uint64_t serial_ = 0;
