@@ -237,7 +237,13 @@ void Texture::decodeAheadWorker() {
   std::unique_lock<std::mutex> lock(pool.mutex);
   for (;;) {
     pool.wake.wait(lock, [&] { return pool.stopping || !pool.queue.empty(); });
-    if (pool.stopping) return;
+    if (pool.stopping) {
+      // SDL keeps a failed decode's error message per thread; a thread it did not start
+      // must hand that back itself.
+      lock.unlock();
+      SDL_TLSCleanup();
+      return;
+    }
     const Texture* texture = pool.queue.front();
     pool.queue.pop_front();
     pool.inFlight.push_back(texture);
