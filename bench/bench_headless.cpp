@@ -32,6 +32,7 @@
 #include "gv/render/ScreenCapture.h"
 #include "gv/scene/SceneFile.h"
 #include "gv/service/Application.h"
+#include "gv/texture/Texture.h"
 
 extern char** environ;
 
@@ -64,6 +65,7 @@ void BM_HeadlessProposalToItsPanel(benchmark::State& state) {
   options.seed = 7;
   gv::SceneFile::clearCache();
   std::vector<double> times;
+  const uint64_t decodesBefore = gv::Texture::decodeCount();
   for (auto _ : state) {
     std::unique_ptr<gv::Application> application = createGameApplication(options.startScreen);
     const auto start = Clock::now();
@@ -81,6 +83,9 @@ void BM_HeadlessProposalToItsPanel(benchmark::State& state) {
   const double warmMedian = warm.empty() ? cold : warm[warm.size() / 2];
   state.counters["cold_ms"] = cold;
   state.counters["warm_median_ms"] = warmMedian;
+  // A run without shots draws nothing, so it should decode no picture at all.
+  state.counters["pictures_decoded"] =
+      double(gv::Texture::decodeCount() - decodesBefore) / double(times.size());
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_HeadlessProposalToItsPanel)

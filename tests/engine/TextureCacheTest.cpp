@@ -2,12 +2,19 @@
 #include <SDL_image.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "OwnResourcesFixture.h"
 #include "gv/node/Sprite.h"
+#include "gv/render/DrawList.h"
+#include "gv/render/Renderer.h"
+#include "gv/render/ScreenCapture.h"
 #include "gv/service/FileUtils.h"
 #include "gv/texture/TextureCache.h"
 
@@ -18,6 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kBlue{0, 0, 255, 128};
+constexpr Color4B kClear{0, 0, 0, 0};
 
 bool writePng(const std::string& path, int width, int height, Color4B color) {
   SDL_Surface* surface =
@@ -39,6 +47,36 @@ class TextureCacheTest : public OwnResourcesFixture {
     std::ofstream(root + "/broken.png") << "not a picture";
   }
   TextureCache& cache() { return Stage::get().textures(); }
+
+  // Draws the stage once through a software renderer, as a shot or a window frame would.
+  static void drawTheStage() {
+    std::unique_ptr<Renderer> renderer = Renderer::createSoftware(64, 96);
+    ASSERT_NE(renderer, nullptr);
+    DrawList list;
+    Stage::get().buildDrawList(list);
+    renderer->drawFrame(list, Stage::get().getVisibleSize());
+  }
+
+  Sprite* showInTheMiddle(const std::string& file) {
+    Sprite* sprite = Sprite::create(file);
+    const Size visible = Stage::get().getVisibleSize();
+    sprite->setPosition(visible.width / 2, visible.height / 2);
+    layer->addChild(sprite);
+    return sprite;
+  }
+
+  // A bounded wait for a worker, never a measure of its speed.
+  static bool decodedWithinTenSeconds(const Texture& texture) {
+    for (int tries = 0; tries < 10000 && !texture.isDecoded(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return texture.isDecoded();
+  }
+
+  std::string bytesOf(const std::string& file) const {
+    std::ifstream in(root + "/" + file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 };
 
 TEST_F(TextureCacheTest, RemoveAllKeepsAShownTextureValid) {
@@ -184,6 +222,137 @@ TEST_F(TextureCacheTest, PicturesLargerThanTheBoundAreRefusedWithOneLogLine) {
       EXPECT_NE(lines[0].value.find("larger than 8192"), std::string::npos) << lines[0].value;
     }
   }
+}
+
+TEST_F(TextureCacheTest, APictureIsSizedAtOnceAndDecodedOnceWhenItsPixelsAreFirstNeeded) {
+  struct Case {
+    const char* name;
+    std::function<void(Texture&)> need;
+  };
+  const Case cases[] = {
+      {"its surface is asked for",
+       [](Texture& texture) { EXPECT_NE(texture.getSurface(), nullptr); }},
+      {"a pixel is read", [](Texture& texture) { EXPECT_EQ(texture.pixelAt(7, 3), kRed); }},
+      {"a renderer draws it", [](Texture&) { drawTheStage(); }},
+      {"the screen is captured",
+       [this](Texture&) {
+         bool done = false;
+         captureScreen("lazy.png", [&done](bool, const std::string&) { done = true; });
+         for (int frame = 0; frame < 10 && !done; ++frame) host->step();
+         EXPECT_TRUE(done);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache().removeAllTextures();
+    Sprite* sprite = showInTheMiddle("red.png");
+    const uint64_t decodesBefore = Texture::decodeCount();
+    host->step(30);  // a headless run shows the picture for a while without drawing it
+    Texture* texture = sprite->getTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getContentSize(), Size(8, 4));
+    EXPECT_EQ(sprite->getContentSize(), Size(8, 4));
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore);
+
+    c.need(*texture);
+    EXPECT_TRUE(texture->isDecoded());
+    c.need(*texture);
+    drawTheStage();
+    EXPECT_EQ(texture->pixelAt(0, 0), kRed);
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + 1) << "decoded once, whatever needs it";
+    sprite->removeFromParent();
+  }
+  EXPECT_EQ(host->trace().count("log"), 0u);
+}
+
+TEST_F(TextureCacheTest, APngWhosePixelsDoNotDecodeIsLoggedOnceWhenFirstNeededAndDrawsNothing) {
+  const std::string png = bytesOf("red.png");
+  ASSERT_GT(png.size(), 33u);
+  std::string badChecksum = png;
+  badChecksum[29] = char(badChecksum[29] ^ 0x01);  // the header chunk's CRC
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"cut off after its header", png.substr(0, 33)},
+      {"garbage after its header", png.substr(0, 33) + std::string(64, '\x5a')},
+      {"a header whose checksum is wrong", badChecksum},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = "bad-" + std::to_string(index++) + ".png";
+    std::ofstream(root + "/" + file, std::ios::binary) << c.bytes;
+    host->trace().clear();
+    const uint64_t decodesBefore = Texture::decodeCount();
+    Sprite* sprite = showInTheMiddle(file);
+    Texture* texture = sprite->getTexture();
+    ASSERT_NE(texture, nullptr) << "its header is readable";
+    EXPECT_EQ(sprite->getContentSize(), Size(8, 4));
+    EXPECT_EQ(host->trace().count("log"), 0u) << "nothing is known to be wrong yet";
+
+    drawTheStage();
+    drawTheStage();
+    EXPECT_EQ(texture->getSurface(), nullptr);
+    EXPECT_EQ(texture->pixelAt(1, 1), kClear);
+    EXPECT_EQ(cache().addImage(file), texture) << "the cache keeps it; it is not retried";
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + 1);
+    const auto lines = host->trace().find("log");
+    ASSERT_EQ(lines.size(), 1u) << "the texture says it once; the renderer adds nothing";
+    EXPECT_EQ(lines[0].name, "texture");
+    EXPECT_NE(lines[0].value.find(file), std::string::npos) << lines[0].value;
+    sprite->removeFromParent();
+  }
+}
+
+struct DecodingAhead {
+  DecodingAhead() { Texture::beginDecodeAhead(); }
+  ~DecodingAhead() { Texture::endDecodeAhead(); }
+  DecodingAhead(const DecodingAhead&) = delete;
+  DecodingAhead& operator=(const DecodingAhead&) = delete;
+};
+
+TEST_F(TextureCacheTest, WhileDecodingAheadPicturesDecodeInTheBackgroundAndMayDieMeanwhile) {
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_TRUE(writePng(root + "/many-" + std::to_string(i) + ".png", 256, 256, kBlue));
+  }
+  {
+    DecodingAhead ahead;
+    Sprite* sprite = showInTheMiddle("red.png");
+    Texture* texture = sprite->getTexture();
+    ASSERT_NE(texture, nullptr);
+    // Pictures dropped while queued or being decoded must die safely.
+    for (int i = 0; i < 24; ++i) cache().addImage("many-" + std::to_string(i) + ".png");
+    cache().removeAllTextures();
+    host->step();
+    EXPECT_TRUE(decodedWithinTenSeconds(*texture)) << "nobody asked for its pixels";
+    drawTheStage();
+    EXPECT_EQ(texture->pixelAt(7, 3), kRed);
+  }
+  Texture* later = cache().addImage("misc/blue.png");
+  ASSERT_NE(later, nullptr);
+  host->step(5);
+  EXPECT_FALSE(later->isDecoded()) << "decoding ahead ended with its last holder";
+  EXPECT_EQ(host->trace().count("log"), 0u);
+}
+
+TEST_F(TextureCacheTest, APictureThatFailsInTheBackgroundIsLoggedWhenFirstNeeded) {
+  std::ofstream(root + "/cut.png", std::ios::binary) << bytesOf("red.png").substr(0, 33);
+  DecodingAhead ahead;
+  Texture* texture = cache().addImage("cut.png");
+  ASSERT_NE(texture, nullptr);
+  ASSERT_TRUE(decodedWithinTenSeconds(*texture));
+  host->step();
+  EXPECT_EQ(host->trace().count("log"), 0u) << "a worker never logs";
+  EXPECT_EQ(texture->getSurface(), nullptr);
+  drawTheStage();
+  EXPECT_EQ(texture->getSurface(), nullptr);
+  const auto lines = host->trace().find("log");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].name, "texture");
+  EXPECT_NE(lines[0].value.find("cut.png"), std::string::npos) << lines[0].value;
 }
 
 }  // namespace

@@ -53,7 +53,11 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool sof
         software ? "software" : "accelerated", SDL_GetError());
     return nullptr;
   }
-  return std::unique_ptr<Renderer>(new Renderer(renderer, true, nullptr));
+  std::unique_ptr<Renderer> result(new Renderer(renderer, true, nullptr));
+  // A window draws every frame, so every picture loaded from now on will be needed soon.
+  result->decodesAhead_ = true;
+  Texture::beginDecodeAhead();
+  return result;
 }
 
 std::unique_ptr<Renderer> Renderer::borrow(SDL_Renderer* renderer) {
@@ -79,6 +83,7 @@ Renderer::~Renderer() {
     if (copy.texture != nullptr) SDL_DestroyTexture(copy.texture);
   }
   if (owned_) SDL_DestroyRenderer(renderer_);
+  if (decodesAhead_) Texture::endDecodeAhead();
 }
 
 int Renderer::outputWidth() const {
@@ -284,7 +289,9 @@ const Renderer::GpuTexture& Renderer::gpuCopy(const Texture& texture) {
   const uint64_t serial = texture.getSerial();
   if (auto it = gpuTextures_.find(serial); it != gpuTextures_.end()) return it->second;
   GpuTexture copy;
-  SDL_Surface* surface = texture.getSurface();
+  SDL_Surface* surface = texture.getSurface();  // the first draw of a picture decodes it
+  // A picture that did not decode was logged by its texture and draws nothing.
+  if (surface == nullptr) return gpuTextures_.emplace(serial, copy).first->second;
   copy.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   if (copy.texture == nullptr) {
     log("render", "cannot upload %s: %s", texture.getKey().c_str(), SDL_GetError());

@@ -3,10 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +20,7 @@ namespace gv {
 
 namespace {
 std::atomic<uint64_t> nextSerial{1};
+std::atomic<uint64_t> decodes{0};
 
 struct DestroyObservers {
   std::mutex mutex;
@@ -28,16 +33,53 @@ DestroyObservers& destroyObservers() {
   static auto* observers = new DestroyObservers;
   return *observers;
 }
+struct DecodeAheadPool {
+  std::mutex mutex;
+  std::condition_variable wake;      // work was queued, or the workers are to stop
+  std::condition_variable finished;  // a decode in flight ended
+  std::deque<const Texture*> queue;
+  std::vector<const Texture*> inFlight;
+  std::vector<std::thread> threads;
+  int holders = 0;
+  bool stopping = false;
+};
+
+// Never freed, like the observers: a texture held by a static may die last.
+DecodeAheadPool& decodeAheadPool() {
+  static auto* pool = new DecodeAheadPool;
+  return *pool;
+}
+
+void queueDecodeAhead(const Texture* texture) {
+  DecodeAheadPool& pool = decodeAheadPool();
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.holders == 0) return;
+    pool.queue.push_back(texture);
+  }
+  pool.wake.notify_one();
+}
 }  // namespace
 
-Texture::Texture(SDL_Surface* surface, std::string key)
-    : surface_(surface),
+Texture::Texture(SDL_Surface* surface, std::string key, int width, int height)
+    : decoded_(surface != nullptr),
+      surface_(surface),
       key_(std::move(key)),
-      width_(surface->w),
-      height_(surface->h),
+      width_(width),
+      height_(height),
       serial_(nextSerial++) {}
 
 Texture::~Texture() {
+  {
+    // A worker never holds a reference, so a dying texture takes itself off its queue and
+    // waits out a decode of it in flight.
+    DecodeAheadPool& pool = decodeAheadPool();
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    std::erase(pool.queue, this);
+    pool.finished.wait(lock, [&] {
+      return std::find(pool.inFlight.begin(), pool.inFlight.end(), this) == pool.inFlight.end();
+    });
+  }
   SDL_FreeSurface(surface_);
   DestroyObservers& registry = destroyObservers();
   std::lock_guard<std::mutex> lock(registry.mutex);
@@ -86,7 +128,40 @@ bool tooLarge(uint64_t width, uint64_t height) {
   return width > uint64_t(Texture::kMaxSide) || height > uint64_t(Texture::kMaxSide);
 }
 
+// The RGBA32 pixels of the picture at `fullPath`, or null with the reason in `failure`. A
+// picture already sized from its header must decode to that size: it was laid out so.
+SDL_Surface* decodeFile(const std::string& fullPath, int expectedWidth, int expectedHeight,
+                        std::string& failure) {
+  ++decodes;
+  char line[512];
+  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+  if (loaded == nullptr) {
+    std::snprintf(line, sizeof line, "cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
+    failure = line;
+    return nullptr;
+  }
+  if (tooLarge(uint64_t(loaded->w), uint64_t(loaded->h))) {
+    std::snprintf(line, sizeof line, "cannot use %s: %dx%d is larger than %d pixels a side",
+                  fullPath.c_str(), loaded->w, loaded->h, Texture::kMaxSide);
+  } else if (expectedWidth > 0 && (loaded->w != expectedWidth || loaded->h != expectedHeight)) {
+    std::snprintf(line, sizeof line, "cannot use %s: it decodes to %dx%d, its header says %dx%d",
+                  fullPath.c_str(), loaded->w, loaded->h, expectedWidth, expectedHeight);
+  } else {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (rgba != nullptr) return rgba;
+    std::snprintf(line, sizeof line, "cannot convert %s: %s", fullPath.c_str(), SDL_GetError());
+    failure = line;
+    return nullptr;
+  }
+  SDL_FreeSurface(loaded);
+  failure = line;
+  return nullptr;
+}
+
 }  // namespace
+
+uint64_t Texture::decodeCount() { return decodes.load(); }
 
 Texture* Texture::createFromFile(const std::string& fullPath) {
   uint32_t width = 0, height = 0;
@@ -96,36 +171,95 @@ Texture* Texture::createFromFile(const std::string& fullPath) {
         unsigned(width), unsigned(height), kMaxSide);
     return nullptr;
   }
-  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
-  if (loaded == nullptr) {
-    log("texture", "cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
-    return nullptr;
+  if (width > 0 && height > 0) {
+    auto* texture = new Texture(nullptr, fullPath, int(width), int(height));
+    texture->autorelease();
+    queueDecodeAhead(texture);
+    return texture;
   }
-  if (tooLarge(uint64_t(loaded->w), uint64_t(loaded->h))) {
-    log("texture", "cannot use %s: %dx%d is larger than %d pixels a side", fullPath.c_str(),
-        loaded->w, loaded->h, kMaxSide);
-    SDL_FreeSurface(loaded);
-    return nullptr;
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (rgba == nullptr) {
-    log("texture", "cannot convert %s: %s", fullPath.c_str(), SDL_GetError());
-    return nullptr;
-  }
-  return createFromSurface(rgba, fullPath);
+  // Not a PNG, or a header without a size: only a decode can tell what it is.
+  std::string failure;
+  SDL_Surface* surface = decodeFile(fullPath, 0, 0, failure);
+  if (surface == nullptr) log("texture", "%s", failure.c_str());
+  return createFromSurface(surface, fullPath);
 }
 
 Texture* Texture::createFromSurface(SDL_Surface* rgbaSurface, std::string key) {
   if (rgbaSurface == nullptr) return nullptr;
-  auto* texture = new Texture(rgbaSurface, std::move(key));
+  auto* texture = new Texture(rgbaSurface, std::move(key), rgbaSurface->w, rgbaSurface->h);
   texture->autorelease();
   return texture;
 }
 
+void Texture::decode() const {
+  if (decoded_.load(std::memory_order_acquire)) return;
+  std::call_once(decodeOnce_, [this] {
+    surface_ = decodeFile(key_, width_, height_, failure_);
+    decoded_.store(true, std::memory_order_release);
+  });
+}
+
+SDL_Surface* Texture::getSurface() const {
+  decode();
+  // Said by the first one to need the pixels, never by a worker, so the log is in order.
+  if (surface_ == nullptr && !failureLogged_.exchange(true)) log("texture", "%s", failure_.c_str());
+  return surface_;
+}
+
+void Texture::beginDecodeAhead() {
+  DecodeAheadPool& pool = decodeAheadPool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  if (pool.holders++ > 0) return;
+  pool.stopping = false;
+  // The image library sets up its PNG reader on first use; do that here, not in a race.
+  IMG_Init(IMG_INIT_PNG);
+  // Leave the main thread a core of its own.
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+  for (unsigned i = 0; i < workers; ++i) pool.threads.emplace_back(decodeAheadWorker);
+}
+
+void Texture::endDecodeAhead() {
+  DecodeAheadPool& pool = decodeAheadPool();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.holders == 0 || --pool.holders > 0) return;
+    pool.stopping = true;
+    pool.queue.clear();  // still decoded when first needed
+    threads.swap(pool.threads);
+  }
+  pool.wake.notify_all();
+  for (std::thread& thread : threads) thread.join();
+}
+
+void Texture::decodeAheadWorker() {
+  DecodeAheadPool& pool = decodeAheadPool();
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  for (;;) {
+    pool.wake.wait(lock, [&] { return pool.stopping || !pool.queue.empty(); });
+    if (pool.stopping) {
+      // SDL keeps a failed decode's error message per thread; a thread it did not start
+      // must hand that back itself.
+      lock.unlock();
+      SDL_TLSCleanup();
+      return;
+    }
+    const Texture* texture = pool.queue.front();
+    pool.queue.pop_front();
+    pool.inFlight.push_back(texture);
+    lock.unlock();
+    texture->decode();
+    lock.lock();
+    pool.inFlight.erase(std::find(pool.inFlight.begin(), pool.inFlight.end(), texture));
+    pool.finished.notify_all();
+  }
+}
+
 Color4B Texture::pixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-  const auto* row = static_cast<const uint8_t*>(surface_->pixels) + ptrdiff_t(y) * surface_->pitch;
+  const SDL_Surface* surface = getSurface();
+  if (surface == nullptr) return {0, 0, 0, 0};
+  const auto* row = static_cast<const uint8_t*>(surface->pixels) + ptrdiff_t(y) * surface->pitch;
   const uint8_t* p = row + ptrdiff_t(x) * 4;
   return {p[0], p[1], p[2], p[3]};
 }

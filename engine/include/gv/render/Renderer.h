@@ -35,6 +35,7 @@ class Renderer {
   static std::unique_ptr<Renderer> createSoftware(int width, int height);
   // A renderer for `window`, owned by the result (the window is not). SDL picks an
   // accelerated driver unless `software` is asked for. Null, with one log line, on failure.
+  // While it lives, pictures decode ahead in the background (Texture::beginDecodeAhead).
   static std::unique_ptr<Renderer> createForWindow(SDL_Window* window, bool software = false);
   // Draws through a renderer that its owner destroys after this object.
   static std::unique_ptr<Renderer> borrow(SDL_Renderer* renderer);
@@ -88,6 +89,7 @@ class Renderer {
   SDL_Renderer* renderer_ = nullptr;
   bool owned_ = false;
   bool software_ = false;
+  bool decodesAhead_ = false;  // holds Texture's decode-ahead on while it lives
   SurfacePtr target_;
   int observer_ = 0;
 

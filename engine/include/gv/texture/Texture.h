@@ -1,10 +1,12 @@
-// A decoded picture: its size and RGBA pixels, shared by reference counting. The texture
-// cache holds one reference; every sprite showing it holds another, so emptying the cache
-// never pulls a picture from under a sprite that still draws it.
+// A picture: its size known at once, its RGBA pixels decoded when first needed, shared by
+// reference counting. The texture cache holds one reference; every sprite showing it holds
+// another, so emptying the cache never pulls a picture from under a sprite that still draws it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "gv/base/Geometry.h"
@@ -18,8 +20,9 @@ class Texture : public Ref {
  public:
   // Pictures larger than this a side are refused: decoded, one would cost gigabytes.
   static constexpr int kMaxSide = 8192;
-  // Decodes the image file at `fullPath`; null (with one log line) when it cannot, or when
-  // the picture is larger than kMaxSide a side (a PNG is refused before it is decoded).
+  // A PNG is sized from its header and decoded on first use of its pixels; any other format
+  // is decoded here. Null (with one log line) when the file cannot be read or decoded here,
+  // or when the picture is larger than kMaxSide a side.
   static Texture* createFromFile(const std::string& fullPath);
   // Takes ownership of an RGBA32 surface.
   static Texture* createFromSurface(SDL_Surface* rgbaSurface, std::string key);
@@ -28,9 +31,22 @@ class Texture : public Ref {
   int getPixelsHigh() const { return height_; }
   Size getContentSize() const { return {float(width_), float(height_)}; }
   const std::string& getKey() const { return key_; }
-  // RGBA32 pixels, row-major from the top-left corner.
-  SDL_Surface* getSurface() const { return surface_; }
+  // RGBA32 pixels, row-major from the top-left corner, decoded by the first caller (others
+  // wait for that one decode). Null when the deferred decode failed: logged once, drawn as
+  // nothing.
+  SDL_Surface* getSurface() const;
+  // Transparent black outside the picture or when it could not be decoded.
   Color4B pixelAt(int x, int y) const;
+  // Whether the pixels were asked for yet (decoded, or failed to).
+  bool isDecoded() const { return decoded_.load(std::memory_order_acquire); }
+  // Picture files decoded in this process so far, successful or not.
+  static uint64_t decodeCount();
+  // While anything holds it on (a window's renderer, which draws every frame), a PNG made
+  // from a file starts decoding on a background thread at once, so the frame that first
+  // draws it only uploads it; that frame still waits for a decode in progress, so what it
+  // shows never depends on a worker's speed. Off by default. Main thread only.
+  static void beginDecodeAhead();
+  static void endDecodeAhead();
   // Unique for the life of the process; renderers key their GPU copies by it.
   uint64_t getSerial() const { return serial_; }
 
@@ -43,10 +59,17 @@ class Texture : public Ref {
   ~Texture() override;
 
  private:
-  Texture(SDL_Surface* surface, std::string key);
+  Texture(SDL_Surface* surface, std::string key, int width, int height);
+  // Decodes on the first call, without logging: a worker may be the caller.
+  void decode() const;
+  static void decodeAheadWorker();
 
-  SDL_Surface* surface_ = nullptr;
-  std::string key_;
+  mutable std::once_flag decodeOnce_;
+  mutable std::atomic<bool> decoded_{false};
+  mutable SDL_Surface* surface_ = nullptr;  // set once, under decodeOnce_
+  mutable std::string failure_;             // set once, under decodeOnce_
+  mutable std::atomic<bool> failureLogged_{false};
+  std::string key_;  // the full path for a picture from a file
   int width_ = 0;
   int height_ = 0;
   uint64_t serial_ = 0;
