@@ -45,7 +45,7 @@ class ProposalTest : public GameFixture {
   }
 
   // Each step of the scene: what the player does, when input opens again afterwards and
-  // the sounds it brings, in seconds after the frame that took the input: the Part's own
+  // the sounds it brings, in seconds after the frame that took the input: the scene's own
   // delays, each wait ending on the first whole frame that reaches it (w).
   struct Row {
     const char* name;
