@@ -4,6 +4,7 @@
 
 #include "scenes/GamePlaySceneCleaning.h"
 #include "scenes/GamePlaySceneInvitation.h"
+#include "scenes/GamePlaySceneMakeup.h"
 #include "scenes/GamePlaySceneProposal.h"
 #include "scenes/GamePlaySceneSpa.h"
 #include "screens/GamePlaySceneSelection.h"
@@ -24,7 +25,7 @@ constexpr std::array kScreens = {
     ScreenEntry{"GamePlaySceneCleaning", 3, &GamePlaySceneCleaning::createScene},
     ScreenEntry{"GamePlaySceneSpa", 4, &GamePlaySceneSpa::createScene},
     ScreenEntry{"GamePlaySceneManicure", 5, nullptr},
-    ScreenEntry{"GamePlaySceneMakeup", 6, nullptr},
+    ScreenEntry{"GamePlaySceneMakeup", 6, &GamePlaySceneMakeup::createScene},
     ScreenEntry{"GamePlaySceneDressup", 7, nullptr},
     ScreenEntry{"GamePlaySceneParty", 8, nullptr},
     ScreenEntry{"GamePlayScenePacking", 9, nullptr},
