@@ -3,6 +3,7 @@
 #include <array>
 
 #include "scenes/GamePlaySceneCleaning.h"
+#include "scenes/GamePlaySceneDressup.h"
 #include "scenes/GamePlaySceneInvitation.h"
 #include "scenes/GamePlaySceneMakeup.h"
 #include "scenes/GamePlaySceneProposal.h"
@@ -26,7 +27,7 @@ constexpr std::array kScreens = {
     ScreenEntry{"GamePlaySceneSpa", 4, &GamePlaySceneSpa::createScene},
     ScreenEntry{"GamePlaySceneManicure", 5, nullptr},
     ScreenEntry{"GamePlaySceneMakeup", 6, &GamePlaySceneMakeup::createScene},
-    ScreenEntry{"GamePlaySceneDressup", 7, nullptr},
+    ScreenEntry{"GamePlaySceneDressup", 7, &GamePlaySceneDressup::createScene},
     ScreenEntry{"GamePlaySceneParty", 8, nullptr},
     ScreenEntry{"GamePlayScenePacking", 9, nullptr},
     ScreenEntry{"GamePlaySceneHotel", 10, nullptr},
