@@ -3,7 +3,10 @@
 #include <array>
 
 #include "scenes/GamePlaySceneCleaning.h"
+#include "scenes/GamePlaySceneDressup.h"
 #include "scenes/GamePlaySceneInvitation.h"
+#include "scenes/GamePlaySceneMakeup.h"
+#include "scenes/GamePlaySceneManicure.h"
 #include "scenes/GamePlaySceneProposal.h"
 #include "scenes/GamePlaySceneSpa.h"
 #include "screens/GamePlaySceneSelection.h"
@@ -23,9 +26,9 @@ constexpr std::array kScreens = {
     ScreenEntry{"GamePlaySceneInvitation", 2, &GamePlaySceneInvitation::createScene},
     ScreenEntry{"GamePlaySceneCleaning", 3, &GamePlaySceneCleaning::createScene},
     ScreenEntry{"GamePlaySceneSpa", 4, &GamePlaySceneSpa::createScene},
-    ScreenEntry{"GamePlaySceneManicure", 5, nullptr},
-    ScreenEntry{"GamePlaySceneMakeup", 6, nullptr},
-    ScreenEntry{"GamePlaySceneDressup", 7, nullptr},
+    ScreenEntry{"GamePlaySceneManicure", 5, &GamePlaySceneManicure::createScene},
+    ScreenEntry{"GamePlaySceneMakeup", 6, &GamePlaySceneMakeup::createScene},
+    ScreenEntry{"GamePlaySceneDressup", 7, &GamePlaySceneDressup::createScene},
     ScreenEntry{"GamePlaySceneParty", 8, nullptr},
     ScreenEntry{"GamePlayScenePacking", 9, nullptr},
     ScreenEntry{"GamePlaySceneHotel", 10, nullptr},

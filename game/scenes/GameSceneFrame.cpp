@@ -157,7 +157,7 @@ bool GameSceneFrame::onTouchBegan(gv::Touch* touch) {
   // The hotel's capture button opens the photo scene; it comes with that scene.
 
   moveEyes(touch->getLocation());
-  if (!touchGate) return true;
+  if (!touchGate && testsTouchGate()) return true;
   return onTaskTouch(p);
 }
 

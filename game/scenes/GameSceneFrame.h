@@ -175,4 +175,8 @@ class GameSceneFrame : public loadAd {
   CaptureFunction captureScreen = gv::captureScreen;
   // Stand in for tools the scene file lacks (already logged): out of the tree, never hit.
   std::vector<gv::RefPtr<gv::Node>> missingTools;
+
+ protected:
+  // False for a scene whose rules take taps from its first frame, whatever touchGate says.
+  virtual bool testsTouchGate() const { return true; }
 };

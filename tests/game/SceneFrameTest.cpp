@@ -17,8 +17,8 @@
 #include "gv/service/FileUtils.h"
 #include "gv/service/RecordingAudioBackend.h"
 #include "gv/texture/TextureCache.h"
+#include "scenes/GamePlaySceneDressup.h"
 #include "scenes/GamePlaySceneProposal.h"
-#include "scenes/GamePlaySceneSpa.h"
 #include "scenes/GameSceneFrame.h"
 #include "screens/LevelUp.h"
 
@@ -137,19 +137,19 @@ TEST_F(SceneFrameTest, HomeDuringTheIntroLeavesAtOnceAndStopsTheIntro) {
 }
 
 TEST_F(SceneFrameTest, NextWithoutItsSceneDoesNothingAtAll) {
-  launch("GamePlaySceneSpa");  // its next scene, the manicure, is not built yet
-  auto* spa = screen<GamePlaySceneSpa>();
-  ASSERT_NE(spa, nullptr);
+  launch("GamePlaySceneDressup");  // its next scene, the party, is not built yet
+  auto* dressup = screen<GamePlaySceneDressup>();
+  ASSERT_NE(dressup, nullptr);
   host->advance(1.0);
   const size_t storeWrites = host->trace().count("store");
-  tapNode(spa->getNextButton());
+  tapNode(dressup->getNextButton());
   host->advance(1.0);
-  EXPECT_EQ(sceneName(), "GamePlaySceneSpa");
+  EXPECT_EQ(sceneName(), "GamePlaySceneDressup");
   EXPECT_EQ(host->trace().count("store"), storeWrites);
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u);
   EXPECT_EQ(host->trace().count("effect-stop-all"), 0u);
   host->advance(3.6);
-  EXPECT_TRUE(spa->touchGate) << "the intro goes on: input opens at 5.5 s";
+  EXPECT_TRUE(dressup->touchGate) << "the intro goes on: input opens at 5.4 s";
 }
 
 TEST_F(SceneFrameTest, NextStopsTheLayersActionsAndLoopingSoundsBeforeLeaving) {

@@ -1,0 +1,106 @@
+// Scene 5 of the story: a manicure and a pedicure. On the hand the player soaps, rinses,
+// dries, cuts the nails, removes the old polish and paints the new; on the foot she cuts,
+// removes and paints again. The story page "book4.csb" and the level panel for level 5
+// close the scene.
+#pragma once
+
+#include "gv/base/Geometry.h"
+#include "gv/base/RefPtr.h"
+#include "scenes/GameSceneFrame.h"
+
+namespace gv {
+class Node;
+class ParticleSystem;
+class Sprite;
+class Timeline;
+}  // namespace gv
+
+class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFrame> {
+ public:
+  static constexpr int kSceneNumber = 5;
+  static constexpr gv::Rect kHandRect{247, 256, 150, 480};
+  static constexpr gv::Rect kNailRect{255, 266, 160, 150};
+  static constexpr gv::Rect kToeRect{230, 330, 150, 125};
+  static constexpr int kOnAt = 231;  // a layer rubbed on: at or above
+  static constexpr int kOffAt = 19;  // a layer rubbed off: at or below
+  static constexpr int kHandLayers = 8;
+  static constexpr int kToes = 5;
+
+  enum class Step {
+    HandButton,
+    Soap,
+    Shower,
+    Towel,
+    HandCutter,
+    HandRemover,
+    HandBrush,
+    FootButton,
+    FootCutter,
+    FootRemover,
+    FootBrush,
+    Finished,
+  };
+  enum Panel { Hand, HandArrows, Foot, FootArrows, kPanelCount };
+  enum Tool {
+    Soap,
+    Shower,
+    Towel,
+    HandCutter,
+    HandRemover,
+    HandBrush,
+    FootCutter,
+    FootRemover,
+    FootBrush
+  };
+
+  // A drag task: its tool's sound while held, and the rub it makes.
+  struct Drag {
+    Step step;
+    const char* sound;
+    gv::Rect area;
+  };
+  static const Drag kDrags[6];
+
+  GamePlaySceneManicure();
+  ~GamePlaySceneManicure() override;
+
+  gv::Node* getPanel(int i) const { return panels[i]; }
+  gv::Timeline* getPanelTimeline(int i) const { return panelTimelines[i]; }
+  gv::Sprite* getHandLayer(int i) const { return handLayers[i]; }
+  gv::Sprite* getOldToePolish(int i) const { return oldToePolish[i]; }
+  gv::Sprite* getToePolish(int i) const { return toePolish[i]; }
+  gv::Node* getHandButton() const { return handButton; }
+  gv::Node* getFootButton() const { return footButton; }
+  gv::Node* getBottle(int panel, bool colour) const;
+
+ protected:
+  void loadSceneTimelines() override;
+  void findSceneNodes() override;
+  void playIntro() override;
+  bool onTaskTouch(gv::Vec2 p) override;
+  void onToolMoved(int tool, gv::Vec2 p) override;
+  void onToolDropped(int tool) override;
+
+ private:
+  bool pickUp(const Drag& drag);
+  const Drag* currentDrag() const;
+  void startHand();
+  void shower();
+  void cutHandNails();
+  void startFoot();
+  void cutToeNails();
+  void sendHome(int tool);
+  void storeHomes(int first, int count);
+  void rubStep(const Drag& drag);
+  bool onFootPanel() const { return step >= int(Step::FootButton); }
+
+  gv::Node* panels[kPanelCount] = {};
+  gv::RefPtr<gv::Timeline> panelTimelines[kPanelCount];
+  gv::Node* handButton = nullptr;
+  gv::Node* footButton = nullptr;
+  gv::Sprite* handLayers[kHandLayers] = {};
+  gv::Sprite* oldToePolish[kToes] = {};
+  gv::Sprite* toePolish[kToes] = {};
+  gv::ParticleSystem* soapBubbles = nullptr;
+  gv::Node* bottles[2][2] = {};  // [hand, foot][remover, colour]
+};

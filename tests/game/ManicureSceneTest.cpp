@@ -1,0 +1,180 @@
+// The manicure scene on the headless host, touched at its nodes' places: its state line
+// over the eleven tasks, the rubs' thresholds at their boundary, the bottles that count as
+// their tools, the brush's bottle back above it on a drop, and the loops that stop when
+// the player leaves.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "gv/node/Sprite.h"
+#include "scenes/GamePlaySceneManicure.h"
+
+namespace gv::test {
+namespace {
+
+using Manicure = GamePlaySceneManicure;
+using Step = Manicure::Step;
+
+class ManicureTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    launch("GamePlaySceneManicure");
+    scene = screen<Manicure>();
+    ASSERT_NE(scene, nullptr);
+    waitForInput();
+    host->advance(0.5);  // the opening ad has closed by now
+  }
+
+  void waitForInput() {
+    for (int n = 0; n < 30 * 20 && !scene->touchGate; ++n) host->step();
+  }
+  Vec2 tool(int i) const { return centreOf(scene->getTool(i)); }
+  static Vec2 middle(const Rect& r) { return {r.midX(), r.midY()}; }
+  // Picks tool i up and makes `moves` moves over `area` (or fewer, if the rub ends first:
+  // then input closes or the step moves on); the finger stays down.
+  int rub(int i, const Rect& area, int moves, Vec2 from = {}) {
+    touchDown(from == Vec2{} ? tool(i) : from);
+    const int startStep = scene->step;
+    int made = 0;
+    while (made < moves && scene->step == startStep) {
+      touchMove(middle(area) + Vec2{float(made % 2), 0});
+      ++made;
+    }
+    return made;
+  }
+  void lift(Vec2 at) { touchUp(at); }
+
+  Manicure* scene = nullptr;
+};
+
+TEST_F(ManicureTest, TheStateLineOverTheElevenTasks) {
+  struct Row {
+    const char* name;
+    std::function<void()> act;
+    Step stepAfter;
+    int subStepAfter;
+    int itemIndexAfter;
+  };
+  const std::vector<Row> rows = {
+      {"hand button", [this] { tapNode(scene->getHandButton()); }, Step::Soap, 0, 0},
+      {"soap", [this] { rub(Manicure::Soap, Manicure::kHandRect, 400); }, Step::Shower, 1, 1},
+      {"shower", [this] { tap(tool(Manicure::Shower)); }, Step::Towel, 2, 1},
+      {"towel", [this] { rub(Manicure::Towel, Manicure::kHandRect, 400); }, Step::HandCutter, 3, 2},
+      {"hand cutter", [this] { tap(tool(Manicure::HandCutter)); }, Step::HandRemover, 4, 2},
+      {"hand remover", [this] { rub(Manicure::HandRemover, Manicure::kNailRect, 400); },
+       Step::HandBrush, 5, 3},
+      {"hand brush", [this] { rub(Manicure::HandBrush, Manicure::kNailRect, 400); },
+       Step::FootButton, 6, 0},
+      {"foot button", [this] { tapNode(scene->getFootButton()); }, Step::FootCutter, 6, 0},
+      {"foot cutter", [this] { tap(tool(Manicure::FootCutter)); }, Step::FootRemover, 7, 0},
+      {"foot remover", [this] { rub(Manicure::FootRemover, Manicure::kToeRect, 400); },
+       Step::FootBrush, 8, 1},
+      {"foot brush", [this] { rub(Manicure::FootBrush, Manicure::kToeRect, 400); }, Step::Finished,
+       9, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.act();
+    EXPECT_EQ(scene->currentStep<Step>(), row.stepAfter);
+    EXPECT_EQ(scene->subStep, row.subStepAfter);
+    EXPECT_EQ(scene->itemIndex, row.itemIndexAfter);
+    host->touchUp({320, 480});
+    host->step();
+    waitForInput();
+  }
+  EXPECT_EQ(host->trace().count("effect", "wrong_tap1.mp3"), 0u);
+  host->advance(4);
+  EXPECT_EQ(host->trace().count("effect", "congratulation2.mp3"), 1u) << "the level panel";
+}
+
+TEST_F(ManicureTest, RubsEndOnTheMoveThatReachesTheirThreshold) {
+  tapNode(scene->getHandButton());
+  waitForInput();
+  // The soap: layer 0 climbs from 0; the 231st move over the hand finishes it.
+  EXPECT_EQ(rub(Manicure::Soap, Manicure::kHandRect, 230), 230);
+  EXPECT_EQ(scene->currentStep<Step>(), Step::Soap);
+  EXPECT_EQ(scene->getHandLayer(0)->getOpacity(), 230);
+  touchMove(middle(Manicure::kHandRect));
+  EXPECT_EQ(scene->currentStep<Step>(), Step::Shower);
+  EXPECT_EQ(scene->getHandLayer(0)->getOpacity(), 255);
+  touchUp({320, 480});
+  waitForInput();
+  tap(tool(Manicure::Shower));
+  waitForInput();
+  host->advance(0.5);  // the drops fade in until 8 s, 0.4 s after the towel's prompt
+  ASSERT_EQ(scene->getHandLayer(1)->getOpacity(), 255);
+  // The towel: 236 moves from 255 down to 19.
+  EXPECT_EQ(rub(Manicure::Towel, Manicure::kHandRect, 235), 235);
+  EXPECT_EQ(scene->currentStep<Step>(), Step::Towel);
+  touchMove(middle(Manicure::kHandRect));
+  EXPECT_EQ(scene->currentStep<Step>(), Step::HandCutter);
+  EXPECT_EQ(scene->getHandLayer(1)->getOpacity(), 0);
+}
+
+TEST_F(ManicureTest, BeforeTheHandButtonEveryTapIsWrongAndTheBottlesCountAsTheirTools) {
+  tap({320, 300});
+  tap(tool(Manicure::Soap));
+  EXPECT_EQ(host->trace().count("effect", "wrong_tap1.mp3"), 2u);
+  tapNode(scene->getHandButton());
+  waitForInput();
+  rub(Manicure::Soap, Manicure::kHandRect, 400);
+  touchUp({320, 480});
+  waitForInput();
+  tap(tool(Manicure::Shower));
+  waitForInput();
+  rub(Manicure::Towel, Manicure::kHandRect, 400);
+  touchUp({320, 480});
+  waitForInput();
+  tap(tool(Manicure::HandCutter));
+  waitForInput();
+  // The remover's bottle picks the remover up, and it follows the finger.
+  touchDown(centreOf(scene->getBottle(Manicure::Hand, false)));
+  EXPECT_TRUE(scene->isPicked(Manicure::HandRemover));
+  touchMove({200, 200});
+  EXPECT_EQ(scene->getTool(Manicure::HandRemover)->getPosition(), Vec2(200, 200));
+  touchUp({200, 200});
+  EXPECT_FALSE(scene->isPicked(Manicure::HandRemover));
+  rub(Manicure::HandRemover, Manicure::kNailRect, 400);
+  EXPECT_TRUE(scene->touchGate) << "the gate stays open after the remover";
+  touchUp({320, 480});
+  // The brush from its bottle, dropped half-way: the bottle goes back above it.
+  Node* bottle = scene->getBottle(Manicure::Hand, true);
+  host->advance(1);  // the remover is home
+  touchDown(centreOf(bottle));
+  ASSERT_TRUE(scene->isPicked(Manicure::HandBrush));
+  EXPECT_EQ(bottle->getLocalZOrder(), 5);
+  touchMove(middle(Manicure::kNailRect));
+  touchUp(middle(Manicure::kNailRect));
+  EXPECT_EQ(bottle->getLocalZOrder(), 7);
+  EXPECT_EQ(scene->getHandLayer(3)->getOpacity(), 1) << "the paint reached so far stays";
+}
+
+class ManicureLeaveTest : public ManicureTest, public ::testing::WithParamInterface<bool> {};
+
+// The shower's water loops from 1 s after the tap; the drops of the cutter would start later.
+TEST_P(ManicureLeaveTest, NoLoopPlaysOnAfterTheSceneIsLeft) {
+  tapNode(scene->getHandButton());
+  waitForInput();
+  rub(Manicure::Soap, Manicure::kHandRect, 400);
+  touchUp({320, 480});
+  waitForInput();
+  tap(tool(Manicure::Shower));
+  host->advance(1.2);
+  ASSERT_EQ(host->trace().count("effect", "manicure/shower.mp3"), 1u);
+  const size_t stops = host->trace().count("effect-stop-all");
+  tapNode(GetParam() ? scene->getNextButton() : scene->getHomeButton());
+  const double leftAt = now();
+  EXPECT_GT(host->trace().count("effect-stop-all"), stops) << "the water stops at once";
+  host->advance(15);
+  for (const TraceEvent& e : host->trace().find("effect")) {
+    if (e.time > leftAt) {
+      EXPECT_NE(e.name.rfind("manicure/", 0), 0u) << e.name << " played on";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByNextAndByHome, ManicureLeaveTest, ::testing::Bool());
+
+}  // namespace
+}  // namespace gv::test
