@@ -94,27 +94,16 @@ void GamePlaySceneDressup::playIntro() {
 }
 
 bool GamePlaySceneDressup::onTaskTouch(gv::Vec2 p) {
-  for (int c = 0; c < kCategoryCount; ++c) {
-    gv::Node* button = categoryButtons[c];
-    if (button != nullptr && button->isVisible() && hits(button, p)) {
-      grid.open(c);
-      playEffect(selectionSound);
-      tapSparkle->stopSystem();
-      resetEyesPosition();
-      return true;
-    }
-  }
+  if (openGridCategoryAt(grid, categoryButtons, p)) return true;
   const PagedItemGrid::Hit hit = grid.tap(p);
   switch (hit.what) {
     case PagedItemGrid::Tap::PageUp:
     case PagedItemGrid::Tap::PageDown:
-      resetEyesPosition();
-      tapSparkle->stopSystem();
+      restTouchFeedback();
       break;
     case PagedItemGrid::Tap::Item: {
       playEffect(selectionSound);
-      tapSparkle->stopSystem();
-      resetEyesPosition();
+      restTouchFeedback();
       playEffect(completionSound);
       const int c = grid.category();
       updateTexture(c, grid.itemFile(c, hit.item), hit.thumbnail, placedItems[c]);

@@ -352,27 +352,18 @@ void GamePlaySceneInvitation::onToolDropped(int /*tool*/) {
 
 void GamePlaySceneInvitation::designCard(gv::Vec2 p) {
   if (hits(doneButton, p)) finishCard();  // and the rules below still apply
-  for (int c = 0; c < kPartButtonCount; ++c) {
-    gv::Node* button = getTool(FirstPartButton + c);
-    if (button->isVisible() && hits(button, p)) {
-      grid.open(c);
-      playEffect("selection.mp3");
-      tapSparkle->stopSystem();
-      resetEyesPosition();
-      return;
-    }
-  }
+  gv::Node* const parts[kPartButtonCount] = {getTool(FirstPartButton), getTool(FirstPartButton + 1),
+                                             getTool(FirstPartButton + 2)};
+  if (openGridCategoryAt(grid, parts, p)) return;
   const PagedItemGrid::Hit hit = grid.tap(p);
   switch (hit.what) {
     case PagedItemGrid::Tap::PageUp:
     case PagedItemGrid::Tap::PageDown:
-      resetEyesPosition();
-      tapSparkle->stopSystem();
+      restTouchFeedback();
       return;
     case PagedItemGrid::Tap::Item: {
-      playEffect("selection.mp3");
-      tapSparkle->stopSystem();
-      resetEyesPosition();
+      playEffect(selectionSound);
+      restTouchFeedback();
       playEffect(completionSound);
       if (gv::Sprite* placed = placedParts[grid.category()]) {
         placed->setVisible(true);

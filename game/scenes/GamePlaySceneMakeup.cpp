@@ -77,22 +77,12 @@ void GamePlaySceneMakeup::playIntro() {
 }
 
 bool GamePlaySceneMakeup::onTaskTouch(gv::Vec2 p) {
-  for (int c = 0; c < kCategoryCount; ++c) {
-    gv::Node* button = categoryButtons[c];
-    if (button != nullptr && button->isVisible() && hits(button, p)) {
-      grid.open(c);
-      playEffect(selectionSound);
-      tapSparkle->stopSystem();
-      resetEyesPosition();
-      return true;
-    }
-  }
+  if (openGridCategoryAt(grid, categoryButtons, p)) return true;
   const PagedItemGrid::Hit hit = grid.tap(p);
   switch (hit.what) {
     case PagedItemGrid::Tap::PageUp:
     case PagedItemGrid::Tap::PageDown:
-      resetEyesPosition();
-      tapSparkle->stopSystem();
+      restTouchFeedback();
       break;
     case PagedItemGrid::Tap::Item:
       putOn(grid.category(), hit.item);

@@ -238,8 +238,25 @@ void GameSceneFrame::acceptTap() {
 
 void GameSceneFrame::closeTaskInput() {
   disableTouch();
+  restTouchFeedback();
+}
+
+void GameSceneFrame::restTouchFeedback() {
   resetEyesPosition();
   tapSparkle->stopSystem();
+}
+
+bool GameSceneFrame::openGridCategoryAt(PagedItemGrid& grid, std::span<gv::Node* const> categories,
+                                        gv::Vec2 p) {
+  for (size_t c = 0; c < categories.size(); ++c) {
+    const gv::Node* button = categories[c];
+    if (button == nullptr || !button->isVisible() || !hits(button, p)) continue;
+    grid.open(int(c));
+    playEffect(selectionSound);
+    restTouchFeedback();
+    return true;
+  }
+  return false;
 }
 
 void GameSceneFrame::wrongTap() { playEffect("wrong_tap1.mp3"); }

@@ -17,6 +17,7 @@
 #include "gv/node/Sprite.h"
 #include "gv/render/ScreenCapture.h"
 #include "gv/timeline/Timeline.h"
+#include "scenes/PagedItemGrid.h"
 #include "scenes/SceneProfile.h"
 
 namespace gv {
@@ -125,6 +126,11 @@ class GameSceneFrame : public loadAd {
   void acceptTap();
   void closeTaskInput();
   void wrongTap();
+  // The eyes and the sparkle rest after a tap that did something but keeps input open.
+  void restTouchFeedback();
+  // A shown button of `categories` under p opens its category on `grid`, with the
+  // selection sound; false when p is on none of them.
+  bool openGridCategoryAt(PagedItemGrid& grid, std::span<gv::Node* const> categories, gv::Vec2 p);
 
   int addTool(gv::Node* tool);
   void pickUpTool(int i, float scale);
