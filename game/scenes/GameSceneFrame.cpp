@@ -171,7 +171,8 @@ void GameSceneFrame::onTouchMoved(gv::Touch* touch) {
     Tool& tool = tools[i];
     if (!tool.picked) continue;
     gv::Node* parent = tool.node->getParent();
-    tool.node->setPosition(parent != nullptr ? parent->convertToNodeSpace(world) : p);
+    gv::Vec2 where = parent != nullptr ? parent->convertToNodeSpace(world) : p;
+    if (followFinger(int(i), where)) tool.node->setPosition(where);
     onToolMoved(int(i), p);
   }
 }
@@ -308,6 +309,8 @@ void GameSceneFrame::setToolHome(int i, gv::Vec2 home) { tools[size_t(i)].home =
 gv::Vec2 GameSceneFrame::getToolHome(int i) const { return tools[size_t(i)].home; }
 
 void GameSceneFrame::letGoOfTool(int i) { tools[size_t(i)].picked = false; }
+
+void GameSceneFrame::holdTool(int i) { tools[size_t(i)].picked = true; }
 
 void GameSceneFrame::stopHintAtEnd(gv::Timeline* timeline, const std::string& animation) {
   timeline->gotoFrameAndPlay(timeline->getCurrentFrame(), getLastFrame(timeline, animation), false);

@@ -162,6 +162,11 @@ class GameSceneFrame : public loadAd {
   // Where tool i goes when it is let go away from its target: `where` starts as its home;
   // false leaves it where it was let go (it still shrinks back to its rest scale).
   virtual bool dropTarget(int /*tool*/, gv::Vec2& /*where*/) const { return true; }
+  // Where held tool i goes as the finger moves: `where` starts under the finger (in the
+  // tool's parent's space); a scene may keep it on a rail, or hold it still with false.
+  virtual bool followFinger(int /*tool*/, gv::Vec2& /*where*/) const { return true; }
+  // Tool i is held from now on, without the pick-up's sound, raise or scale.
+  void holdTool(int i);
 
  private:
   struct Tool {
