@@ -7,6 +7,7 @@
 #include "scenes/GamePlaySceneInvitation.h"
 #include "scenes/GamePlaySceneMakeup.h"
 #include "scenes/GamePlaySceneManicure.h"
+#include "scenes/GamePlaySceneParty.h"
 #include "scenes/GamePlaySceneProposal.h"
 #include "scenes/GamePlaySceneSpa.h"
 #include "screens/GamePlaySceneSelection.h"
@@ -29,7 +30,7 @@ constexpr std::array kScreens = {
     ScreenEntry{"GamePlaySceneManicure", 5, &GamePlaySceneManicure::createScene},
     ScreenEntry{"GamePlaySceneMakeup", 6, &GamePlaySceneMakeup::createScene},
     ScreenEntry{"GamePlaySceneDressup", 7, &GamePlaySceneDressup::createScene},
-    ScreenEntry{"GamePlaySceneParty", 8, nullptr},
+    ScreenEntry{"GamePlaySceneParty", 8, &GamePlaySceneParty::createScene},
     ScreenEntry{"GamePlayScenePacking", 9, nullptr},
     ScreenEntry{"GamePlaySceneHotel", 10, nullptr},
 };

@@ -17,7 +17,6 @@
 #include "gv/service/FileUtils.h"
 #include "gv/service/RecordingAudioBackend.h"
 #include "gv/texture/TextureCache.h"
-#include "scenes/GamePlaySceneDressup.h"
 #include "scenes/GamePlaySceneProposal.h"
 #include "scenes/GameSceneFrame.h"
 #include "screens/LevelUp.h"
@@ -137,19 +136,21 @@ TEST_F(SceneFrameTest, HomeDuringTheIntroLeavesAtOnceAndStopsTheIntro) {
 }
 
 TEST_F(SceneFrameTest, NextWithoutItsSceneDoesNothingAtAll) {
-  launch("GamePlaySceneDressup");  // its next scene, the party, is not built yet
-  auto* dressup = screen<GamePlaySceneDressup>();
-  ASSERT_NE(dressup, nullptr);
-  host->advance(1.0);
+  SceneProfile unbuilt = kToolProfile;
+  unbuilt.nextScene = 11;  // a next scene no screen-table row builds
+  ToolScene* scene = launchToolScene(unbuilt);
+  ASSERT_NE(scene, nullptr);
+  bool chainRan = false;
+  scene->runChain({{1.0, [&chainRan] { chainRan = true; }}});
   const size_t storeWrites = host->trace().count("store");
-  tapNode(dressup->getNextButton());
+  tapNode(scene->getNextButton());
   host->advance(1.0);
-  EXPECT_EQ(sceneName(), "GamePlaySceneDressup");
+  EXPECT_EQ(screen<ToolScene>(), scene);
   EXPECT_EQ(host->trace().count("store"), storeWrites);
   EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u);
   EXPECT_EQ(host->trace().count("effect-stop-all"), 0u);
-  host->advance(3.6);
-  EXPECT_TRUE(dressup->touchGate) << "the intro goes on: input opens at 5.4 s";
+  EXPECT_TRUE(chainRan) << "the scene's own chains go on";
+  EXPECT_TRUE(scene->touchGate);
 }
 
 TEST_F(SceneFrameTest, NextStopsTheLayersActionsAndLoopingSoundsBeforeLeaving) {

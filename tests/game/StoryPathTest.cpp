@@ -1,6 +1,6 @@
-// The story from the proposal to the spa, the way a player walks it: each scene's next
-// button starts the following scene, and the level map's buttons 2, 3 and 4 start the
-// invitation, the cleaning and the spa.
+// The story from the proposal to the spa and from the dress-up to the party, the way a
+// player walks it: each scene's next button starts the following scene, and the level
+// map's buttons 2, 3 and 4 start the invitation, the cleaning and the spa.
 #include <string>
 
 #include "GameFixture.h"
@@ -21,6 +21,7 @@ TEST_F(StoryPathTest, EachNextButtonStartsTheFollowingScene) {
       {"GamePlaySceneProposal", "GamePlaySceneInvitation"},
       {"GamePlaySceneInvitation", "GamePlaySceneCleaning"},
       {"GamePlaySceneCleaning", "GamePlaySceneSpa"},
+      {"GamePlaySceneDressup", "GamePlaySceneParty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
