@@ -208,6 +208,20 @@ TEST_F(PartyTest, EachDecorationLandsWithItsCheerAndOnlyTheLastThreeStartASparkl
   EXPECT_FALSE(scene->getPlaceSparkle(Party::MusicPlayer)->isActive());
 }
 
+TEST_F(PartyTest, AFingerKeptDownPastALandingLeavesTheDecorationWhereItLanded) {
+  playTo(1);
+  carry(0);
+  const Vec2 landed = scene->getDecoration(0)->getPosition();
+  while (!scene->touchGate) host->step();
+  touchMove({300, 600});
+  touchUp({300, 600});
+  host->advance(0.6);
+  EXPECT_EQ(scene->getDecoration(0)->getPosition(), landed);
+  EXPECT_EQ(scene->getDecoration(0)->getOpacity(), 0);
+  EXPECT_TRUE(inAnimation(items(), "placed0")) << "no out0 after it landed";
+  EXPECT_EQ(scene->subStep, 1);
+}
+
 TEST_F(PartyTest, TheCakeIgnoresTapsWhileABiteIsEatenAndTheMusicSparkleWaitsForTheMusic) {
   playTo(7);  // the knife: the cake is due
   tap(place(Party::Cake));
