@@ -1,8 +1,10 @@
 // The party scene on the headless host, touched at its nodes' places: its state table in
-// the order of play (0, 1, 3, 4, 2), each step opening input at its time; only the due
-// decoration reacts, a drop sends it home; enter2 and the sparkles follow the decorations;
-// the cake ignores taps while it is eaten; the free play's band; the capture button hidden
-// until the music; and the cake's sawing loop that stops when the player leaves.
+// the order of play (0, 1, 3, 4, 2), each step opening input at its time; the hall's
+// animations ending before the rules that follow them; only the due decoration reacts, a
+// drop sends it home and a landing lets go of it; enter2 and the sparkles follow the
+// decorations; the cake ignores taps while it is eaten; the free play's band; the capture
+// button hidden until the music; and the cake's sawing loop that stops when the player
+// leaves.
 #include <cmath>
 #include <functional>
 #include <string>
@@ -179,10 +181,8 @@ TEST_F(PartyTest, OnlyTheDueDecorationReactsAndADropSendsItHomeShakingWithOut) {
 
 TEST_F(PartyTest, EachDecorationLandsWithItsCheerAndOnlyTheLastThreeStartASparkle) {
   playTo(1);
-  const char* names[Party::kDecorations] = {"the cake", "the music player", "the balloons",
-                                            "the garland", "the flowers"};
   for (int i = 0; i < Party::kDecorations; ++i) {
-    SCOPED_TRACE(names[i]);
+    SCOPED_TRACE(Party::kPlaces[i].what);
     const size_t cheers = host->trace().count("effect", "party/r0.mp3") +
                           host->trace().count("effect", "party/r1.mp3");
     carry(i);
