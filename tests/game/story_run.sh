@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The whole story played headlessly from the launch call, as one player taps it:
+#   story_run.sh PLAYER TOUR SCRIPTS_DIR OUT SCENE...
+# The run opens with the TOUR script (policy, splash, main menu, level map, the proposal to
+# its level panel) and goes on, by each panel's next button (the next button of the frame
+# after a free-play scene), into every SCENE in turn, played by its own script. The scenes'
+# scripts were written for a scene started on its own, where no banner is up; here the
+# banner is up from the main menu on, so their coordinates are squeezed as the scene is.
+# The trace must show the screens in story order, each panel's cheer, no wrong tap, and
+# every photo of the free-play scenes in the gallery folder. The generated script, the
+# trace, the player's log, the gallery and the contact sheet stay in OUT.
+set -euo pipefail
+player="$1"
+tour="$2"
+scripts="$3"
+out="$4"
+shift 4
+rm -rf "$out"
+mkdir -p "$out"
+python3 - "$tour" "$scripts" "$out/story.script" "$@" <<'PY'
+import sys
+tour, scripts, target, scenes = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+# The simulated Java side's 48-pixel banner on a 960-pixel screen: the scene's layer is
+# scaled to 0.95 in height about its bottom edge; x stays.
+squeeze = 1 - 48 / 960
+free_play = {"makeup", "dressup", "party"}
+
+def squeezed(line):
+    words = line.split()
+    if not words or words[0] not in ("tap", "down", "move", "up", "drag"):
+        return line
+    result, rest = [words[0]], words[1:]
+    for _ in range(2 if words[0] == "drag" else 1):
+        if rest[0].startswith("@"):
+            result.append(rest.pop(0))
+        else:
+            x, y = rest.pop(0), float(rest.pop(0))
+            result += [x, f"{squeeze * y:g}"]
+    return " ".join(result + rest)
+
+lines = [open(tour).read()]
+after = "panel"
+for scene in scenes:
+    lines.append(f"# {scene}\nwait 1\n")
+    # The panel's next, or the frame's next button at its place under the squeeze.
+    lines.append("tap @bg/next\n" if after == "panel" else f"tap 580 {squeeze * 900:g}\n")
+    # The new scene's fade-in before its script's first wait counts.
+    lines.append("wait 0.5\n")
+    for line in open(f"{scripts}/{scene}.script"):
+        if not line.startswith("#"):
+            lines.append(squeezed(line.rstrip("\n")) + "\n")
+    after = "free" if scene in free_play else "panel"
+open(target, "w").write("".join(lines))
+PY
+"$player" --headless --script "$out/story.script" --seed 7 --ad-close 0.5 --banner-height 48 \
+  --window 640x960 --writable "$out/writable" --gallery "$out/gallery" \
+  --trace "$out/story.jsonl" --sheet "$out/story-sheet.png" >"$out/story.log" 2>&1 ||
+  { tail -20 "$out/story.log"; exit 1; }
+python3 - "$out" "$@" <<'PY'
+import json, os, struct, sys
+out, scenes = sys.argv[1], sys.argv[2:]
+events = [json.loads(line) for line in open(f"{out}/story.jsonl")]
+errors = [e for e in events if e["kind"] == "script-error"]
+assert not errors, errors
+names = {"invitation": "Invitation", "cleaning": "Cleaning", "spa": "Spa",
+         "manicure": "Manicure", "makeup": "Makeup", "dressup": "Dressup", "party": "Party",
+         "packing": "Packing", "hotel": "Hotel"}
+want = ["Policy", "Splash", "MainMenu", "GamePlaySceneSelection", "GamePlaySceneProposal"]
+want += ["GamePlayScene" + names[s] for s in scenes]
+got = [e["name"] for e in events if e["kind"] == "scene"]
+assert got[:len(want)] == want, got
+wrong = [e["t"] for e in events if e["kind"] == "effect" and e["name"] == "wrong_tap1.mp3"]
+assert not wrong, f"touches of the script missed their targets at {wrong}"
+# Each scene with a level panel cheers once before the next scene starts.
+starts = [e["t"] for e in events if e["kind"] == "scene"][4:] + [float("inf")]
+cheers = [e["t"] for e in events if e["kind"] == "effect" and e["name"] == "congratulation2.mp3"]
+for scene, begin, end in zip(["proposal"] + scenes, starts, starts[1:]):
+    if scene in ("makeup", "dressup", "party"):
+        continue
+    assert any(begin <= t < end for t in cheers), f"{scene} never reached its level panel"
+saved = [e["value"] for e in events if e["kind"] == "java-side" and e["name"] == "savePhoto"]
+photos = sorted(os.listdir(f"{out}/gallery")) if os.path.isdir(f"{out}/gallery") else []
+assert len(photos) == len(saved) >= sum(s in ("makeup", "dressup") for s in scenes), photos
+for photo in photos:
+    with open(f"{out}/gallery/{photo}", "rb") as picture:
+        head = picture.read(24)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n", photo
+    assert struct.unpack(">II", head[16:24]) == (640, 960), photo
+print(f"story ran {events[-1]['t']:.1f} s of game time through {len(want)} screens, "
+      f"{len(cheers)} panels, {len(photos)} photos")
+PY
