@@ -80,7 +80,7 @@ for scene, begin, end in zip(["proposal"] + scenes, starts, starts[1:]):
     assert any(begin <= t < end for t in cheers), f"{scene} never reached its level panel"
 saved = [e["value"] for e in events if e["kind"] == "java-side" and e["name"] == "savePhoto"]
 photos = sorted(os.listdir(f"{out}/gallery")) if os.path.isdir(f"{out}/gallery") else []
-assert len(photos) == len(saved) >= sum(s in ("makeup", "dressup") for s in scenes), photos
+assert len(photos) == len(saved) >= sum(s in ("makeup", "dressup", "party") for s in scenes), photos
 for photo in photos:
     with open(f"{out}/gallery/{photo}", "rb") as picture:
         head = picture.read(24)
