@@ -55,9 +55,8 @@ gv::Vec2 GamePlayScenePacking::offstagePosition(int k, gv::Vec2 home) const {
 
 void GamePlayScenePacking::playIntro() {
   playEffect("packing/s-start.mp3");
-  std::vector<Cue> bride = {{0, [this] { playEffect("packing/whooshOut.mp3"); }}};
-  for (Cue& cue : characterArrival(kBride, 0, false)) bride.push_back(std::move(cue));
-  runChain(bride);
+  playEffect("packing/whooshOut.mp3");
+  runChain(characterArrival(kBride, 0, false));
 
   std::vector<Cue> groom = {{1.0, [this] { playEffect("packing/whooshOut.mp3"); }}};
   for (Cue& cue : characterArrival(kGroom, 0, false)) groom.push_back(std::move(cue));
