@@ -311,6 +311,25 @@ TEST_F(PackingTest, ItemsGoInAnyOrderAndTheArrowShowsTheLowestUnpacked) {
   EXPECT_EQ(scene->step, int(Step::Finished));
 }
 
+// The room as the scene file lays it out: a touch at an item's middle takes that item and
+// no other, and no item starts where it would be packed at once.
+TEST_F(PackingTest, EveryItemCanBeTakenAtItsMiddleAndNoneStartsInTheSuitcase) {
+  playTo(kToPacking);
+  const Rect suitcase = scene->getBox(0)->getBoundingBox();
+  for (int i = 0; i < Packing::kItemCount; ++i) {
+    SCOPED_TRACE(i);
+    Node* thing = scene->getItem(i);
+    EXPECT_EQ(thing->getOpacity(), 255) << "shown once the suitcase is in";
+    EXPECT_FALSE(thing->getBoundingBox().intersectsRect(suitcase));
+    EXPECT_TRUE(Rect(0, 0, 640, 860).containsPoint(item(i))) << "below the buttons";
+    touchDown(item(i));
+    for (int j = 0; j < Packing::kItemCount; ++j) EXPECT_EQ(scene->isPicked(j), j == i) << j;
+    touchUp(item(i));
+    host->advance(0.6);
+  }
+  EXPECT_EQ(scene->itemCount, 0);
+}
+
 TEST_F(PackingTest, ADroppedItemGoesHomeAndAPackedOneCannotBeTakenAgain) {
   playTo(kToPacking + 1);  // item 0 is packed: the arrow is on item 1
   host->advance(0.9);
