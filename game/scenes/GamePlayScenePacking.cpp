@@ -143,11 +143,7 @@ void GamePlayScenePacking::rejectFirstAnswer() {
 void GamePlayScenePacking::takeSecondAnswer() {
   acceptTap();
   panelTimelines[Question]->play("r2", false);
-  runChain({
-      {kVoiceDelay, [this] { playEffect("proposal/girl-expression.mp3"); }},
-      {0.3, [this] { playEffect("jump_0.mp3"); }},                  // at 1.1333 s
-      {0.6333, [this] { playEffect("proposal/popupsNew2.mp3"); }},  // at 1.7666 s
-  });
+  runChain(takenAnswerVoices());  // at 0.8333, 1.1333 and 1.7666 s
   setStep(Step::Dialling);
   runChain({
       {5.7,

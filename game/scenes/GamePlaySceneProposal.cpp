@@ -212,11 +212,7 @@ void GamePlaySceneProposal::pickSecondRestaurant() {
       {0,
        [this] {
          popupTimelines[kRestaurants]->play("r2", false);
-         runChain({
-             {kVoiceDelay, [this] { playEffect("proposal/girl-expression.mp3"); }},
-             {0.3, [this] { playEffect("jump_0.mp3"); }},
-             {0.6333, [this] { playEffect("proposal/popupsNew2.mp3"); }},
-         });
+         runChain(takenAnswerVoices());
        }},
       {5.7,
        [this] {

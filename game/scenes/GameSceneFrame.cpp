@@ -268,6 +268,14 @@ bool GameSceneFrame::dialKey(gv::Timeline* phone, int firstScreen) {
   return subStep == kPhoneDigits;
 }
 
+std::vector<Cue> GameSceneFrame::takenAnswerVoices() {
+  return {
+      {0.8333, [this] { playEffect("proposal/girl-expression.mp3"); }},
+      {0.3, [this] { playEffect("jump_0.mp3"); }},
+      {0.6333, [this] { playEffect("proposal/popupsNew2.mp3"); }},
+  };
+}
+
 void GameSceneFrame::ringingCall(gv::Timeline* phone, const std::string& closingVoice,
                                  std::vector<Cue> after) {
   phone->play("calling", false);

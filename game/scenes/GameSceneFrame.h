@@ -136,6 +136,9 @@ class GameSceneFrame : public loadAd {
   // The phone rings three times and is answered with `closingVoice`; `after` follows.
   void ringingCall(gv::Timeline* phone, const std::string& closingVoice,
                    std::vector<Cue> after = {});
+  // The voices that follow a taken answer on the question pop-ups ("r2" of the proposal's
+  // restaurants and of the packing's places): a delight, a hop and the closing voice.
+  std::vector<Cue> takenAnswerVoices();
   // A shown button of `categories` under p opens its category on `grid`, with the
   // selection sound; false when p is on none of them.
   bool openGridCategoryAt(PagedItemGrid& grid, std::span<gv::Node* const> categories, gv::Vec2 p);

@@ -13,6 +13,7 @@
 #include "gv/service/RecordingAudioBackend.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlayScenePacking.h"
+#include "screens/GamePlaySceneSelection.h"
 #include "screens/LevelUp.h"
 
 namespace gv::test {
@@ -391,6 +392,32 @@ TEST_F(PackingTest, TheVisitsComeWithTheThirdAndTheSeventhItemWhicheverTheyAre) 
       EXPECT_EQ(at(c.comesIn), out);
     }
   }
+}
+
+TEST_F(PackingTest, TheMapsButtonNineStartsThePackingAndThePanelsReplayStartsItAfresh) {
+  playTo(rows().size());
+  for (int n = 0; n < 30 * 5 && levelPanel() == nullptr; ++n) host->step();
+  ASSERT_NE(levelPanel(), nullptr);
+  host->advance(2);  // the panel has come in
+  Node* replay = levelPanel()->getPanel()->getChildByPath("bg/refresh");
+  ASSERT_NE(replay, nullptr);
+  tap(centreOf(replay));
+  ASSERT_TRUE(advanceUntilScene("GamePlayScenePacking"));
+  auto* again = screen<Packing>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, scene);
+  EXPECT_EQ(again->step, 0);
+  EXPECT_FALSE(again->isPacked(0));
+  EXPECT_EQ(host->trace().count("scene"), 2u);
+
+  application.reset();
+  host.reset();
+  launch("GamePlaySceneSelection");
+  auto* map = screen<GamePlaySceneSelection>();
+  ASSERT_NE(map, nullptr);
+  host->advance(2.1);  // the map's buttons answer after their first two seconds
+  tap(centreOf(map->getMap()->getChildByPath("bg/btn8")));
+  EXPECT_TRUE(advanceUntilScene("GamePlayScenePacking", 3));
 }
 
 TEST_F(PackingTest, HomeStopsTheRingingCallAndItNeverRingsAgain) {
