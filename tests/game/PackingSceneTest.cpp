@@ -225,6 +225,8 @@ TEST_F(PackingTest, QuickKeysBeforeThePhonesFirstScreenAreNotUndoneByIt) {
     EXPECT_EQ(scene->step, int(Step::Packing));
     EXPECT_EQ(scene->subStep, 0);
     EXPECT_FALSE(scene->touchGate) << "the 6.4 s call leaves the call's input closed";
+    EXPECT_TRUE(scene->getPanel(Packing::Phone)->getChildByPath("phone/calling")->isVisible())
+        << "and the phone goes on calling";
     // Nothing can be packed before the suitcase is in.
     drag(0, box());
     EXPECT_FALSE(scene->isPacked(0));
