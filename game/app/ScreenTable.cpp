@@ -7,6 +7,7 @@
 #include "scenes/GamePlaySceneInvitation.h"
 #include "scenes/GamePlaySceneMakeup.h"
 #include "scenes/GamePlaySceneManicure.h"
+#include "scenes/GamePlayScenePacking.h"
 #include "scenes/GamePlaySceneParty.h"
 #include "scenes/GamePlaySceneProposal.h"
 #include "scenes/GamePlaySceneSpa.h"
@@ -31,7 +32,7 @@ constexpr std::array kScreens = {
     ScreenEntry{"GamePlaySceneMakeup", 6, &GamePlaySceneMakeup::createScene},
     ScreenEntry{"GamePlaySceneDressup", 7, &GamePlaySceneDressup::createScene},
     ScreenEntry{"GamePlaySceneParty", 8, &GamePlaySceneParty::createScene},
-    ScreenEntry{"GamePlayScenePacking", 9, nullptr},
+    ScreenEntry{"GamePlayScenePacking", 9, &GamePlayScenePacking::createScene},
     ScreenEntry{"GamePlaySceneHotel", 10, nullptr},
 };
 

@@ -72,7 +72,7 @@ bool GamePlaySceneProposal::onTaskTouch(gv::Vec2 p) {
       break;
     case Step::DialFather:
       if (kPhoneArea.containsPoint(p)) {
-        if (dial(kFirstPhone)) callFather();
+        if (dialKey(popupTimelines[kFirstPhone], 1)) callFather();
         return true;
       }
       break;
@@ -102,7 +102,7 @@ bool GamePlaySceneProposal::onTaskTouch(gv::Vec2 p) {
       break;
     case Step::DialRestaurant:
       if (kPhoneArea.containsPoint(p)) {
-        if (dial(kSecondPhone)) callRestaurant();
+        if (dialKey(popupTimelines[kSecondPhone], 1)) callRestaurant();
         return true;
       }
       break;
@@ -117,32 +117,6 @@ void GamePlaySceneProposal::speak(int popup, const std::string& voice) {
   playEffect("jump_0.mp3");
   popupTimelines[popup]->play("enter", false);
   playEffectWithDelay(voice, kVoiceDelay, this);
-}
-
-bool GamePlaySceneProposal::dial(int popup) {
-  playEffect("proposal/mobile-button.mp3");
-  subStep += 1;
-  popupTimelines[popup]->play(numbered("num", subStep, "Idle"), true);
-  return subStep == kDigits;
-}
-
-void GamePlaySceneProposal::ringingCall(int popup, const std::string& closingVoice,
-                                        std::vector<Cue> after) {
-  popupTimelines[popup]->play("calling", false);
-  auto ring = [this] { playEffect("proposal/call-going.mp3", true); };
-  auto silence = [this] { stopAllEffect(); };
-  std::vector<Cue> call = {
-      {0, ring},
-      {1.333, silence},
-      {0.5, ring},
-      {1.333, silence},
-      {0.5, ring},
-      {1.333, silence},
-      {0.233, [this] { playEffect("jump_0.mp3"); }},
-      {0.5, [this, closingVoice] { playEffect(closingVoice); }},
-  };
-  call.insert(call.end(), after.begin(), after.end());
-  runChain(call);
 }
 
 void GamePlaySceneProposal::bringButtonBack(int i) {
@@ -185,7 +159,7 @@ void GamePlaySceneProposal::callFather() {
   runChain({
       {0,
        [this] {
-         ringingCall(kFirstPhone, "proposal/s-girl-popup-to-dad.mp3",
+         ringingCall(popupTimelines[kFirstPhone], "proposal/s-girl-popup-to-dad.mp3",
                      {{5, [this] { playEffect("proposal/s-father-popup.mp3"); }}});
        }},
       {13,
@@ -238,11 +212,7 @@ void GamePlaySceneProposal::pickSecondRestaurant() {
       {0,
        [this] {
          popupTimelines[kRestaurants]->play("r2", false);
-         runChain({
-             {kVoiceDelay, [this] { playEffect("proposal/girl-expression.mp3"); }},
-             {0.3, [this] { playEffect("jump_0.mp3"); }},
-             {0.6333, [this] { playEffect("proposal/popupsNew2.mp3"); }},
-         });
+         runChain(takenAnswerVoices());
        }},
       {5.7,
        [this] {
@@ -273,7 +243,7 @@ void GamePlaySceneProposal::callRestaurant() {
   subStep = 0;
   setStep(Step::StoryPage);
   runChain({
-      {0, [this] { ringingCall(kSecondPhone, "proposal/popupsNew1.mp3"); }},
+      {0, [this] { ringingCall(popupTimelines[kSecondPhone], "proposal/popupsNew1.mp3"); }},
       {11, [this] { showStoryPage(); }},
   });
 }

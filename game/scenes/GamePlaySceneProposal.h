@@ -21,7 +21,7 @@ class GamePlaySceneProposal : public Screen<GamePlaySceneProposal, GameSceneFram
   static constexpr int kTreeCount = 4;
   static constexpr int kPopupCount = 7;
   static constexpr int kButtonCount = 2;
-  static constexpr int kDigits = 6;  // the phone number, the first digit shown before any tap
+  static constexpr int kDigits = kPhoneDigits;  // the first digit shown before any tap
   static constexpr gv::Rect kPhoneArea{162, 133, 324, 670};
   static constexpr gv::Rect kChoiceArea{64, 317, 640, 460};
 
@@ -57,10 +57,6 @@ class GamePlaySceneProposal : public Screen<GamePlaySceneProposal, GameSceneFram
  private:
   // A speech pop-up comes in with its hop, and its voice 0.8333 s later.
   void speak(int popup, const std::string& voice);
-  // One key of the phone on pop-up `popup`; true when the whole number is on its screen.
-  bool dial(int popup);
-  // The phone rings three times and is answered with `closingVoice`; `after` follows.
-  void ringingCall(int popup, const std::string& closingVoice, std::vector<Cue> after = {});
   // A scene button slides back home and bobs until it is tapped.
   void bringButtonBack(int i);
   void sendButtonAway(int i);

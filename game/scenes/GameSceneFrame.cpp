@@ -262,6 +262,40 @@ bool GameSceneFrame::openGridCategoryAt(PagedItemGrid& grid, std::span<gv::Node*
 
 void GameSceneFrame::wrongTap() { playEffect("wrong_tap1.mp3"); }
 
+bool GameSceneFrame::dialKey(gv::Timeline* phone, int firstScreen) {
+  playEffect("proposal/mobile-button.mp3");
+  subStep += 1;
+  phone->play(numbered("num", subStep - 1 + firstScreen, "Idle"), true);
+  return subStep == kPhoneDigits;
+}
+
+std::vector<Cue> GameSceneFrame::takenAnswerVoices() {
+  return {
+      {0.8333, [this] { playEffect("proposal/girl-expression.mp3"); }},
+      {0.3, [this] { playEffect("jump_0.mp3"); }},
+      {0.6333, [this] { playEffect("proposal/popupsNew2.mp3"); }},
+  };
+}
+
+void GameSceneFrame::ringingCall(gv::Timeline* phone, const std::string& closingVoice,
+                                 std::vector<Cue> after) {
+  phone->play("calling", false);
+  auto ring = [this] { playEffect("proposal/call-going.mp3", true); };
+  auto silence = [this] { stopAllEffect(); };
+  std::vector<Cue> call = {
+      {0, ring},
+      {1.333, silence},
+      {0.5, ring},
+      {1.333, silence},
+      {0.5, ring},
+      {1.333, silence},
+      {0.233, [this] { playEffect("jump_0.mp3"); }},
+      {0.5, [this, closingVoice] { playEffect(closingVoice); }},
+  };
+  call.insert(call.end(), after.begin(), after.end());
+  runChain(call);
+}
+
 int GameSceneFrame::addTool(gv::Node* tool) {
   if (tool == nullptr) {
     missingTools.emplace_back(gv::Node::create());

@@ -128,6 +128,17 @@ class GameSceneFrame : public loadAd {
   void wrongTap();
   // The eyes and the sparkle rest after a tap that did something but keeps input open.
   void restTouchFeedback();
+  // The phone pop-ups of the story. The phone counts in subStep, set to 1 when it comes up
+  // showing "num" + firstScreen + "Idle"; each key shows the next screen, and the key that
+  // brings subStep to kPhoneDigits completes the number (true).
+  static constexpr int kPhoneDigits = 6;
+  bool dialKey(gv::Timeline* phone, int firstScreen);
+  // The phone rings three times and is answered with `closingVoice`; `after` follows.
+  void ringingCall(gv::Timeline* phone, const std::string& closingVoice,
+                   std::vector<Cue> after = {});
+  // The voices that follow a taken answer on the question pop-ups ("r2" of the proposal's
+  // restaurants and of the packing's places): a delight, a hop and the closing voice.
+  std::vector<Cue> takenAnswerVoices();
   // A shown button of `categories` under p opens its category on `grid`, with the
   // selection sound; false when p is on none of them.
   bool openGridCategoryAt(PagedItemGrid& grid, std::span<gv::Node* const> categories, gv::Vec2 p);

@@ -415,6 +415,7 @@ TEST_F(ScenePackTest, TheInvitationCleaningAndSpaFilesMeetTheirRules) {
       {"invitationLunch.csb", "enter", 4, "its idle0 replaces it after 0.15 s"},
       {"cleaningDust.csb", "enter", 27, "the tools' homes are read 0.9 s after it starts"},
       {"spaMask.csb", "enter", 27, "the tools' homes are read 0.9 s after it starts"},
+      {"packing.csb", "enterBox", 108, "the items can be taken 3.6 s after it starts"},
   };
   for (const Limit& limit : limits) {
     SCOPED_TRACE(limit.file);
