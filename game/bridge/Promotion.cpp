@@ -58,17 +58,7 @@ Promotion::~Promotion() = default;
 
 void Promotion::send(const std::string& url,
                      void (Promotion::*completion)(gv::HttpClient*, gv::HttpResponse*)) {
-  gv::HttpClient* client = gv::HttpClient::getInstance();
-  // Before the send: a request takes its time-outs when it starts.
-  client->setTimeoutForConnect(kConnectTimeoutSeconds);
-  client->setTimeoutForTotal(PromotionServer::totalTimeoutSeconds());
-  gv::HttpRequest* request = gv::HttpRequest::create();
-  request->setUrl(url);
-  request->setTag(kTag);
-  request->setBodyLimit(PromotionRules::kMaxBytes);
-  request->setResponseCallback(gv::weakCallback(s_instance, completion));
-  client->send(request);
-  client->setTimeoutForConnect(kConnectTimeoutSeconds);
+  PromotionServer::get(url, PromotionRules::kMaxBytes, gv::weakCallback(s_instance, completion));
 }
 
 void Promotion::callForLinks() {
