@@ -122,10 +122,10 @@ TEST_F(ScenePackTest, EverySceneFileLoadsAndEveryTrackFindsItsNode) {
 }
 
 TEST_F(ScenePackTest, SceneFilesFollowTheAuthoringRules) {
-  const std::vector<std::string> mainScenes = {"main.csb",       "selection.csb", "proposal.csb",
-                                               "invitation.csb", "cleaning.csb",  "spa.csb",
-                                               "manicure.csb",   "makeup.csb",    "dressup.csb",
-                                               "party.csb",      "packing.csb",   "hotel.csb"};
+  const std::vector<std::string> mainScenes = {
+      "main.csb",    "selection.csb", "proposal.csb",  "invitation.csb", "cleaning.csb",
+      "spa.csb",     "manicure.csb",  "makeup.csb",    "dressup.csb",    "party.csb",
+      "packing.csb", "hotel.csb",     "mainAdPort.csb"};
   for (const std::string& file : filesEndingWith(".csb")) {
     SCOPED_TRACE(file);
     Node* root = SceneFile::loadNode(file);
