@@ -20,7 +20,7 @@ void UrlOpener::open(const std::string& url) const {
   if (!browser) {
     gv::log(kLogTag, "not opened in a headless run: %s", url.c_str());
   } else if (!isWebAddress(url)) {
-    gv::log(kLogTag, "not opened on the desktop (no store or other handler here): %s", url.c_str());
+    gv::log(kLogTag, "not opened on the desktop: %s", url.c_str());
   } else if (browser(url.c_str()) != 0) {
     gv::log(kLogTag, "the browser did not open %s: %s", url.c_str(), SDL_GetError());
   } else {
