@@ -8,6 +8,7 @@
 #include "bridge/ExitList.h"
 #include "bridge/NDKHelper.h"
 #include "bridge/PrivacyPage.h"
+#include "bridge/Promotion.h"
 #include "bridge/PromotionRules.h"
 #include "bridge/PromotionServer.h"
 #include "bridge/StoreLink.h"
@@ -169,18 +170,10 @@ bool mainAd::readStoredRules() {
   rulesFields = rules->fields;
   firstSwitch = rules->firstSwitch;
   secondSwitch = rules->secondSwitch;
-  auto storeNumber = [](const stored::IntSetting& key, const std::optional<int>& number,
-                        int& member) {
-    if (!number) {
-      gv::log(kLogTag, "the rules' %s holds no number; it stays as it was", key.key);
-      return;
-    }
-    member = *number;
-    store().setInt(key.key, *number);
-  };
-  storeNumber(stored::useCase, rules->useCase, useCase);
-  storeNumber(stored::load, rules->load, load);
-  storeNumber(stored::show, rules->show, show);
+  Promotion::storePacing(*rules, kLogTag);
+  useCase = rules->useCase.value_or(useCase);
+  load = rules->load.value_or(load);
+  show = rules->show.value_or(show);
   thumbnailAddress = rules->thumbnailAddress;
   promotedList = rules->promoted;
   adPackage = rules->promotedPackage;
