@@ -245,8 +245,10 @@ void mainAd::animateNewApps() {
 void mainAd::showTile(int index) {
   tileIndex = index;
   if (thumbnail == nullptr) return;
-  thumbnail->setTextureRect({float(tileSize * (index % 2)), float(tileSize * (index / 2)),
-                             float(tileSize), float(tileSize)});
+  const int column = index % 2;
+  const int row = index / 2;
+  thumbnail->setTextureRect(
+      {float(tileSize * column), float(tileSize * row), float(tileSize), float(tileSize)});
 }
 
 void mainAd::setPrivacyButtonPerSwitches() {
@@ -331,9 +333,14 @@ bool mainAd::onTouchBegan(gv::Touch* touch) {
     closePicture(false);
   } else if (inBox(picture, p) && isPictureUp()) {
     closePicture(true);
-  } else if (dialogOpen) {
+  } else if (dialogOpen || !tapPanels(p)) {
     exitButtons(p);
-  } else if (inBox(thumbnail, p) && shows(thumbnail) && !policyOpen) {
+  }
+  return false;
+}
+
+bool mainAd::tapPanels(gv::Vec2 p) {
+  if (inBox(thumbnail, p) && shows(thumbnail) && !policyOpen) {
     closeInput();
     openStorePage(promotedList[size_t(tileIndex)]);
     reopenAfter(kReopenSeconds);
@@ -357,9 +364,9 @@ bool mainAd::onTouchBegan(gv::Touch* touch) {
     timeline->play("policyOutGoing", false);
     setPrivacyButtonPerSwitches();
   } else {
-    exitButtons(p);
+    return false;
   }
-  return false;
+  return true;
 }
 
 void mainAd::exitButtons(gv::Vec2 point) {

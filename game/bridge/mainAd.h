@@ -84,6 +84,9 @@ class mainAd : public loadAd {
   void setPrivacyButtonPerSwitches();
   void closePicture(bool openItsStorePage);
   void closePolicy();
+  // The thumbnail, the privacy button and the modal, in that order; false when the touch
+  // lies on none of them.
+  bool tapPanels(gv::Vec2 p);
   void exitButtons(gv::Vec2 point);
   void openExitDialog();
   void closeExitDialogByTouch(std::function<void()> first = nullptr);
