@@ -1,11 +1,9 @@
 // The main menu's promotion overlay on the headless host: the feed's stored settings and
 // pictures as a run of the feed leaves them, a loopback promotion server answering the
 // overlay's reachability requests, and the player's taps and back presses.
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../game/GameFixture.h"
@@ -20,6 +18,7 @@
 #include "gv/event/EventDispatcher.h"
 #include "gv/node/Sprite.h"
 #include "gv/service/Log.h"
+#include "gv/stage/MainThreadQueue.h"
 #include "gv/texture/Texture.h"
 #include "gv/timeline/Timeline.h"
 #include "screens/MainMenu.h"
@@ -586,7 +585,8 @@ TEST_F(MainMenuOverlay, AnAnswerForAMenuThatIsLeftChangesNothing) {
   waitFor(0.5);
   tapNode(menu->getPlay());
   while (!Stage::get().isInTransition()) host->step();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the time-out passes
+  // The time-outs pass (the level map's feed asks the hanging server too).
+  ASSERT_TRUE(Stage::get().mainThreadQueue()->waitUntilSettled(10));
   host->step();
   ASSERT_TRUE(Stage::get().isInTransition()) << "the old menu is still fading out";
   EXPECT_FALSE(overlay->isPolicyOpen()) << "the failure's privacy notice did not come";
