@@ -5,7 +5,6 @@
 
 #include "app/StoredSettings.h"
 #include "base/NodeLookup.h"
-#include "bridge/ExitList.h"
 #include "bridge/NDKHelper.h"
 #include "bridge/PrivacyPage.h"
 #include "bridge/Promotion.h"
