@@ -10,6 +10,7 @@
 
 #include "FrameStats.h"
 #include "ShotRecorder.h"
+#include "UrlOpener.h"
 #include "gv/host/HeadlessHost.h"
 #include "gv/host/Script.h"
 #include "gv/host/Trace.h"
@@ -57,6 +58,7 @@ int HeadlessRun::run(gv::Application& application) {
   hostOptions.seed = options_.seed;
   hostOptions.echoLog = true;
   gv::HeadlessHost host(hostOptions);
+  host.stage().setUrlHandler([opener = UrlOpener()](const std::string& url) { opener.open(url); });
 
   std::string scriptText;
   if (!options_.scriptFile.empty()) {

@@ -46,6 +46,8 @@ const char* runOptionsUsage() {
          "  --demo             the engine's demo screen instead of the game\n"
          "  --promo-url URL    the promotion server's base address (https; http only to a\n"
          "                     loopback host unless the build allows cleartext)\n"
+         "  --privacy-url URL  the privacy-policy page the main menu links to (http or\n"
+         "                     https; default: the build's)\n"
          "  --stats            frame times at exit (logic, and drawing in the window);\n"
          "                     F3 shows them over the window\n"
          "  --banner-height PX the simulated Java side's banner height in device pixels\n"
@@ -106,6 +108,14 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
         return false;
       }
       options.promoUrl = url;
+    } else if (arg == "--privacy-url") {
+      if (!value(v)) return false;
+      const std::string url = v;
+      if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        error = "--privacy-url: expected an http:// or https:// address, got " + url;
+        return false;
+      }
+      options.privacyUrl = url;
     } else if (arg == "--seed") {
       if (!value(v)) return false;
       char* end = nullptr;

@@ -14,6 +14,7 @@
 #include "SimulatedJava.h"
 #include "StatsOverlay.h"
 #include "TraceFile.h"
+#include "UrlOpener.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/event/KeyCode.h"
 #include "gv/event/Touch.h"
@@ -109,6 +110,8 @@ int WindowRun::run(gv::Application& application) {
     if (gv::Stage::exists()) gv::Stage::get().trace().record("log", tag, line);
   });
   if (auto sound = openAudioDevice()) stage.audio().setBackend(std::move(sound));
+  stage.setUrlHandler(
+      [opener = UrlOpener::forWindow()](const std::string& url) { opener.open(url); });
   if (options_.seed) srand48(*options_.seed);
   std::printf("gv_player: window %dx%d, writable folder %s\n", width, height,
               stage.files().getWritablePath().c_str());

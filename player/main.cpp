@@ -17,6 +17,7 @@ namespace {
 std::unique_ptr<gv::Application> makeApplication(const RunOptions& options, std::string& error) {
 #ifdef GV_HAS_GAME
   if (!options.promoUrl.empty()) setPromotionServerUrl(options.promoUrl);
+  if (!options.privacyUrl.empty()) setPrivacyPageUrl(options.privacyUrl);
   if (!options.demo) {
     if (!options.startScreen.empty()) {
       bool known = false;

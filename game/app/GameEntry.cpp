@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ScreenTable.h"
+#include "bridge/PrivacyPage.h"
 #include "bridge/PromotionServer.h"
 
 std::unique_ptr<gv::Application> createGameApplication(const std::string& startScreen) {
@@ -17,3 +18,5 @@ std::vector<std::string> gameScreenNames() {
 }
 
 void setPromotionServerUrl(const std::string& baseUrl) { PromotionServer::setBaseUrl(baseUrl); }
+
+void setPrivacyPageUrl(const std::string& address) { PrivacyPage::setAddress(address); }

@@ -16,3 +16,5 @@ std::unique_ptr<gv::Application> createGameApplication(const std::string& startS
 std::vector<std::string> gameScreenNames();
 // Replaces the build's promotion server address for this run (the runner's --promo-url).
 void setPromotionServerUrl(const std::string& baseUrl);
+// Replaces the build's privacy-policy page address for this run (the runner's --privacy-url).
+void setPrivacyPageUrl(const std::string& address);

@@ -1,5 +1,8 @@
 #include "bridge/Promotion.h"
 
+#include <optional>
+#include <utility>
+
 #include "app/StoredSettings.h"
 #include "bridge/ExitList.h"
 #include "bridge/PromotionRules.h"
@@ -58,17 +61,7 @@ Promotion::~Promotion() = default;
 
 void Promotion::send(const std::string& url,
                      void (Promotion::*completion)(gv::HttpClient*, gv::HttpResponse*)) {
-  gv::HttpClient* client = gv::HttpClient::getInstance();
-  // Before the send: a request takes its time-outs when it starts.
-  client->setTimeoutForConnect(kConnectTimeoutSeconds);
-  client->setTimeoutForTotal(PromotionServer::totalTimeoutSeconds());
-  gv::HttpRequest* request = gv::HttpRequest::create();
-  request->setUrl(url);
-  request->setTag(kTag);
-  request->setBodyLimit(PromotionRules::kMaxBytes);
-  request->setResponseCallback(gv::weakCallback(s_instance, completion));
-  client->send(request);
-  client->setTimeoutForConnect(kConnectTimeoutSeconds);
+  PromotionServer::get(url, PromotionRules::kMaxBytes, gv::weakCallback(s_instance, completion));
 }
 
 void Promotion::callForLinks() {
@@ -124,17 +117,10 @@ void Promotion::onHttpRequestCompleted2(gv::HttpClient*, gv::HttpResponse* respo
   rulesFields = rules->fields;
   firstSwitch = rules->firstSwitch;
   secondSwitch = rules->secondSwitch;
-  auto storeNumber = [](const char* key, const std::optional<int>& number, int& member) {
-    if (!number) {
-      gv::log(kLogTag, "the rules' %s holds no number; it stays as it was", key);
-      return;
-    }
-    member = *number;
-    store().setInt(key, *number);
-  };
-  storeNumber(stored::useCase.key, rules->useCase, useCase);
-  storeNumber(stored::load.key, rules->load, load);
-  storeNumber(stored::show.key, rules->show, show);
+  storePacing(*rules, kLogTag);
+  useCase = rules->useCase.value_or(useCase);
+  load = rules->load.value_or(load);
+  show = rules->show.value_or(show);
   thumbnailAddress = rules->thumbnailAddress;
   if (!thumbnailAddress.empty()) downLoadImageThumb();
   promotedList = rules->promoted;
@@ -142,6 +128,21 @@ void Promotion::onHttpRequestCompleted2(gv::HttpClient*, gv::HttpResponse* respo
   rulesParsed = true;
   promotionImageAddress = rules->promotionImageAddress;
   if (!promotionImageAddress.empty()) downLoadImagePro();
+}
+
+void Promotion::storePacing(const PromotionRules& rules, const char* logTag) {
+  const std::pair<const char*, const std::optional<int>&> numbers[] = {
+      {stored::useCase.key, rules.useCase},
+      {stored::load.key, rules.load},
+      {stored::show.key, rules.show},
+  };
+  for (const auto& [key, number] : numbers) {
+    if (number) {
+      store().setInt(key, *number);
+    } else {
+      gv::log(logTag, "the rules' %s holds no number; it stays as it was", key);
+    }
+  }
 }
 
 bool Promotion::mayDownload(const char* what, const std::string& url) {

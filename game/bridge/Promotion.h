@@ -20,6 +20,7 @@ class HttpClient;
 class HttpResponse;
 struct DownloadError;
 }  // namespace gv
+struct PromotionRules;
 
 class Promotion {
  public:
@@ -36,6 +37,11 @@ class Promotion {
   // Ends the feed with its downloads and answers in flight; the next instance() starts a
   // fresh one, as a new process would. For tests and the end of a run.
   static void destroyInstance();
+
+  // Stores "useCase", "load" and "show" from `rules`; a field without a number leaves its
+  // setting as it was, with a log line under `logTag`. The feed and the main-menu overlay
+  // both store them.
+  static void storePacing(const PromotionRules& rules, const char* logTag);
 
   void callForLinks();
   void onHttpRequestCompleted(gv::HttpClient* client, gv::HttpResponse* response);   // exit list

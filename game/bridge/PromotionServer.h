@@ -4,7 +4,10 @@
 // (GV_PROMO_ALLOW_CLEARTEXT); the engine's AddressPolicy enforces it.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "gv/network/HttpRequest.h"
 
 class PromotionServer {
  public:
@@ -20,6 +23,10 @@ class PromotionServer {
   // server that accepts and then goes silent still ends in a failure.
   static double totalTimeoutSeconds();
   static void setTotalTimeout(double seconds);
+
+  // A GET of `url` as every promotion request is sent: tagged "Get Response", a 4 s
+  // connection time-out, the total time-out above, answers over `bodyLimit` bytes failing.
+  static void get(const std::string& url, size_t bodyLimit, gv::HttpCompletion completion);
 
   static std::string rulesUrl() { return baseUrl() + kRulesPath; }
   static std::string exitListUrl() { return baseUrl() + kExitListPath; }

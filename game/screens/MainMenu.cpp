@@ -5,6 +5,7 @@
 #include "app/StoredSettings.h"
 #include "base/NodeLookup.h"
 #include "bridge/NDKHelper.h"
+#include "bridge/mainAd.h"
 #include "gv/action/Call.h"
 #include "gv/action/MoveTo.h"
 #include "gv/action/RepeatForever.h"
@@ -99,11 +100,11 @@ void MainMenu::onEnter() {
 
   gv::KeyValueStore& store = gv::Stage::get().store();
   store.setBool(stored::bannerAllowed.key, true);
-  // The promotion overlay is created here (mainAd::createmainAd(nullptr, this)), with issue 14.
+  overlay = mainAd::createmainAd(nullptr, this);
   store.setBool(stored::isOnMain.key, true);
   SendMessageWithParams("hideAd", nullptr);  // no banner on the main menu
   setScaleY(1.0f);                           // undoes the banner squeeze of the screen before
-  // The overlay is added here with z-order 30, with issue 14.
+  if (overlay != nullptr) addChild(overlay, mainAd::kZOrder);
 
   loadAd::onEnter();
 }

@@ -14,6 +14,7 @@
 namespace gv {
 class Touch;
 }
+class mainAd;
 
 class MainMenu : public Screen<MainMenu> {
  public:
@@ -46,6 +47,7 @@ class MainMenu : public Screen<MainMenu> {
   gv::Timeline* getMoreTimeline() const { return moreTimeline; }
   gv::Timeline* getGirlTimeline(int i) const { return girlTimelines[i]; }
   gv::ParticleSystem* getTapParticles() const { return tapParticles; }
+  mainAd* getOverlay() const { return overlay; }
 
  private:
   // The girls' 18.2 s turn-taking, run for ever on this layer.
@@ -68,4 +70,5 @@ class MainMenu : public Screen<MainMenu> {
   gv::Vec2 eyeballHomes[kEyeballCount];
   gv::RefPtr<gv::ParticleSystem> tapParticles;
   gv::RefPtr<gv::ParticleSystem> starParticles;
+  mainAd* overlay = nullptr;  // a child of this layer
 };

@@ -13,7 +13,8 @@ namespace {
 constexpr double kFrame = 1.0 / 30;
 
 // The main menu as the first scene: it enters and finishes its fade at t = 0, so the girls'
-// cycle and the title's chains count from there.
+// cycle and the title's chains count from there. Without promotion data the overlay's
+// privacy notice is up; the touches here stay clear of its buttons and link.
 class MainMenuTest : public GameFixture {
  protected:
   void SetUp() override {
@@ -202,7 +203,7 @@ TEST_F(MainMenuTest, TapsDoNothingWhileSceneInputIsClosed) {
   };
   const Case cases[] = {{"play", centreOf(menu->getPlay())},
                         {"more games", centreOf(menu->getMore())},
-                        {"the lawn", {320, 420}}};
+                        {"the garden", {320, 600}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Animations::disableSceneTouch();
@@ -225,7 +226,7 @@ TEST_F(MainMenuTest, EveryPairOfEyesFollowsAHeldFingerAndSnapsBackWhenItLifts) {
   host->advance(1.5);  // girl 2 is in front; girl 3 waits off the right edge
   const Vec2 fingers[] = {{630, 950}, {10, 10}, {630, 10}, {10, 950}};
   auto sign = [](float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
-  touchDown({320, 420});
+  touchDown({320, 600});
   for (const Vec2 finger : fingers) {
     SCOPED_TRACE(std::to_string(finger.x) + ", " + std::to_string(finger.y));
     touchMove(finger);

@@ -7,11 +7,13 @@
 
 namespace {
 
+// --promo-url and --privacy-url alike.
 TEST(PromoUrlOption, TakesAnHttpOrHttpsAddressAndNothingElse) {
   struct Case {
     std::vector<std::string> args;
     bool ok;
     std::string url;
+    std::string privacyUrl = "";
   };
   const Case cases[] = {
       {{"--promo-url", "http://127.0.0.1:8123"}, true, "http://127.0.0.1:8123"},
@@ -22,6 +24,17 @@ TEST(PromoUrlOption, TakesAnHttpOrHttpsAddressAndNothingElse) {
       {{"--promo-url"}, false, ""},
       {{"--promo-url", "ftp://127.0.0.1"}, false, ""},
       {{"--promo-url", "127.0.0.1:8123"}, false, ""},
+      {{"--privacy-url", "https://quill.example/privacy"},
+       true,
+       "",
+       "https://quill.example/privacy"},
+      {{"--privacy-url", "http://127.0.0.1:8123/privacy"},
+       true,
+       "",
+       "http://127.0.0.1:8123/privacy"},
+      {{"--privacy-url"}, false, ""},
+      {{"--privacy-url", "javascript:alert(1)"}, false, ""},
+      {{"--privacy-url", "market://details?id=x"}, false, ""},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv{const_cast<char*>("gv_player")};
@@ -35,6 +48,7 @@ TEST(PromoUrlOption, TakesAnHttpOrHttpsAddressAndNothingElse) {
     EXPECT_EQ(ok, error.empty()) << name;
     if (ok) {
       EXPECT_EQ(options.promoUrl, c.url) << name;
+      EXPECT_EQ(options.privacyUrl, c.privacyUrl) << name;
     }
   }
 }

@@ -122,10 +122,10 @@ TEST_F(ScenePackTest, EverySceneFileLoadsAndEveryTrackFindsItsNode) {
 }
 
 TEST_F(ScenePackTest, SceneFilesFollowTheAuthoringRules) {
-  const std::vector<std::string> mainScenes = {"main.csb",       "selection.csb", "proposal.csb",
-                                               "invitation.csb", "cleaning.csb",  "spa.csb",
-                                               "manicure.csb",   "makeup.csb",    "dressup.csb",
-                                               "party.csb",      "packing.csb",   "hotel.csb"};
+  const std::vector<std::string> mainScenes = {
+      "main.csb",    "selection.csb", "proposal.csb",  "invitation.csb", "cleaning.csb",
+      "spa.csb",     "manicure.csb",  "makeup.csb",    "dressup.csb",    "party.csb",
+      "packing.csb", "hotel.csb",     "mainAdPort.csb"};
   for (const std::string& file : filesEndingWith(".csb")) {
     SCOPED_TRACE(file);
     Node* root = SceneFile::loadNode(file);
@@ -502,6 +502,57 @@ TEST_F(ScenePackTest, TheInvitationCleaningAndSpaFilesMeetTheirRules) {
     ASSERT_NE(node, nullptr) << layer;
     EXPECT_EQ(node->getOpacity(), 0) << layer;
   }
+}
+
+// The main menu's overlay tests its buttons by their boxes whatever is showing: the picture
+// counts as up from opacity 251 on, and the privacy modal's buttons are tested without
+// asking whether the modal is open, so at rest they lie off the screen.
+TEST_F(ScenePackTest, TheMainMenuOverlayFileKeepsItsButtonsOutOfReachAtRest) {
+  Node* root = SceneFile::loadNode("mainAdPort.csb");
+  Timeline* timeline = SceneFile::loadTimeline("mainAdPort.csb");
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(timeline, nullptr);
+  root->setAnchorPoint({0.5f, 0.5f});
+  root->setPosition(320, 480);
+  layer->addChild(root);
+  timeline->runOn(root);
+  Node* picture = root->getChildByName("ad");
+  ASSERT_NE(picture, nullptr);
+  const Rect screen{0, 0, 640, 960};
+  auto onScreen = [&screen](Node* node) {
+    const AffineTransform t = node->getNodeToWorldTransform();
+    const Size s = node->getContentSize();
+    const Vec2 a = t.apply({0, 0}), b = t.apply({s.width, s.height});
+    const Rect box{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                   std::fabs(b.y - a.y)};
+    return box.intersectsRect(screen);
+  };
+  auto modalButtonsOffScreen = [&] {
+    for (const char* name : {"modal/cross", "modal/btnOk", "modal/link"}) {
+      Node* button = root->getChildByPath(name);
+      ASSERT_NE(button, nullptr) << name;
+      EXPECT_FALSE(onScreen(button)) << name;
+    }
+  };
+  auto playToEnd = [&](const char* animation) {
+    ASSERT_TRUE(timeline->play(animation, false)) << animation;
+    while (timeline->isPlaying()) host->step();
+  };
+
+  timeline->gotoFrameAndPause(0);
+  EXPECT_LE(picture->getOpacity(), 250) << "frame 0";
+  modalButtonsOffScreen();
+  playToEnd("adIncoming");
+  EXPECT_EQ(picture->getOpacity(), 255) << "the picture is up";
+  EXPECT_TRUE(onScreen(root->getChildByPath("ad/cross")));
+  playToEnd("adOutGoing");
+  EXPECT_LE(picture->getOpacity(), 250) << "the picture is down";
+  playToEnd("policyInComing");
+  for (const char* name : {"modal/cross", "modal/btnOk", "modal/link"})
+    EXPECT_TRUE(onScreen(root->getChildByPath(name))) << name << " shows with the modal";
+  playToEnd("policyOutGoing");
+  modalButtonsOffScreen();
+  EXPECT_LE(picture->getOpacity(), 250);
 }
 
 }  // namespace
