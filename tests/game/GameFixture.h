@@ -10,6 +10,7 @@
 
 #include "app/GameEntry.h"
 #include "base/loadAd.h"
+#include "screens/LevelUp.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/event/EventListener.h"
 #include "gv/host/HeadlessHost.h"
@@ -92,6 +93,13 @@ class GameFixture : public ::testing::Test {
     const Rect box = node->getBoundingBox();
     const Vec2 middle{box.midX(), box.midY()};
     return node->getParent() != nullptr ? node->getParent()->convertToWorldSpace(middle) : middle;
+  }
+  // The level panel a scene has added, or null while there is none.
+  static LevelUp* levelPanelOf(const Node* scene) {
+    for (Node* child : scene->getChildren()) {
+      if (auto* panel = dynamic_cast<LevelUp*>(child)) return panel;
+    }
+    return nullptr;
   }
   // Input reaches the game at the start of the next frame: these post it and play that
   // frame, whose time (now()) is then the moment the game saw it.

@@ -69,15 +69,7 @@ class InvitationTest : public StepTableFixture<Invitation> {
 TEST_F(InvitationTest, EveryStepOpensItsInputAtItsTime) {
   for (const Row& row : rows()) {
     SCOPED_TRACE(row.name);
-    if (row.act) row.act();
-    if (row.opensAfter > 0) {
-      const int frames = int(std::lround(row.opensAfter * 30));
-      host->step(frames - 1);
-      EXPECT_FALSE(scene->touchGate) << "still closed one frame before";
-      host->step(1);
-    }
-    EXPECT_TRUE(scene->touchGate) << "open after " << row.opensAfter << " s";
-    EXPECT_EQ(scene->step, row.stepAfter);
+    playRowToItsFrame(row);
   }
   EXPECT_EQ(scene->subStep, 12);
   EXPECT_EQ(wrongTaps(), 0u);
@@ -86,10 +78,7 @@ TEST_F(InvitationTest, EveryStepOpensItsInputAtItsTime) {
   tap(centreOf(scene->getDoneButton()));
   EXPECT_FALSE(scene->touchGate);
   host->step(int(std::lround((w(1) + w(4.85) + w(2.4)) * 30)));
-  LevelUp* panel = nullptr;
-  for (Node* child : scene->getChildren()) {
-    if ((panel = dynamic_cast<LevelUp*>(child)) != nullptr) break;
-  }
+  LevelUp* panel = levelPanelOf(scene);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->getLevel(), 2);
   EXPECT_TRUE(scene->touchGate);

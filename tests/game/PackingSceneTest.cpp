@@ -143,12 +143,7 @@ class PackingTest : public StepTableFixture<Packing> {
     }
     return shown;
   }
-  LevelUp* levelPanel() const {
-    for (Node* child : scene->getChildren()) {
-      if (auto* panel = dynamic_cast<LevelUp*>(child)) return panel;
-    }
-    return nullptr;
-  }
+  LevelUp* levelPanel() const { return levelPanelOf(scene); }
 };
 
 TEST_F(PackingTest, EveryStepOpensItsInputAtItsTimeWithItsSounds) {
@@ -157,18 +152,13 @@ TEST_F(PackingTest, EveryStepOpensItsInputAtItsTimeWithItsSounds) {
   for (const Timed& t : table) {
     SCOPED_TRACE(t.row.name);
     inputAt.push_back(now());
-    if (t.row.act) {
+    Row row = t.row;
+    row.act = [&] {
+      if (!t.row.act) return;
       t.row.act();
       inputAt.back() = now();  // the frame of the last tap
-    }
-    if (t.row.opensAfter > 0) {
-      host->step(int(std::lround(t.row.opensAfter * 30)) - 1);
-      EXPECT_FALSE(scene->touchGate) << "still closed one frame before";
-      tap({320, 300});  // ignored: input is closed
-      EXPECT_TRUE(scene->touchGate) << "open after " << t.row.opensAfter << " s";
-    }
-    EXPECT_TRUE(scene->touchGate);
-    EXPECT_EQ(scene->step, t.row.stepAfter);
+    };
+    playRowToItsFrame(row, [&] { tap({320, 300}); });  // that tap is ignored: input is closed
   }
   EXPECT_EQ(wrongTaps(), 0u);
   EXPECT_EQ(scene->itemCount, Packing::kItemCount);

@@ -123,15 +123,7 @@ TEST_F(PartyTest, TheHallsAnimationsEndBeforeTheRulesThatFollowThem) {
 TEST_F(PartyTest, EveryStepOpensItsInputAtItsTimeInTheOrderOfPlay) {
   for (const Row& row : rows()) {
     SCOPED_TRACE(row.name);
-    if (row.act) row.act();
-    if (row.opensAfter > 0) {
-      const int frames = int(std::lround(row.opensAfter * 30));
-      host->step(frames - 1);
-      EXPECT_FALSE(scene->touchGate) << "still closed one frame before";
-      host->step(1);
-    }
-    EXPECT_TRUE(scene->touchGate) << "open after " << row.opensAfter << " s";
-    EXPECT_EQ(scene->step, row.stepAfter);
+    playRowToItsFrame(row);
   }
   EXPECT_EQ(scene->subStep, Party::Balloons) << "the held place";
   EXPECT_TRUE(scene->isPlaceHeld(Party::Balloons));

@@ -183,10 +183,7 @@ TEST_F(ProposalTest, EveryStepOpensItsInputAtItsTimeWithItsSounds) {
     expectSounds(inputAt[i], table[i].sounds);
   }
 
-  LevelUp* panel = nullptr;
-  for (Node* child : scene->getChildren()) {
-    if ((panel = dynamic_cast<LevelUp*>(child)) != nullptr) break;
-  }
+  LevelUp* panel = levelPanelOf(scene);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->getLevel(), 1);
   EXPECT_EQ(scene->getHomeButton()->getScaleX(), 0);

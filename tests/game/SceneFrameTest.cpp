@@ -282,12 +282,7 @@ TEST_F(SceneFrameTest, TheLevelPanelFollowsTheStoryPageAfterWholeSecondsOfItPlus
     SCOPED_TRACE(c.name);
     ToolScene* scene = launchToolScene(*c.profile);
     ASSERT_NE(scene, nullptr);
-    auto panel = [scene]() -> LevelUp* {
-      for (Node* child : scene->getChildren()) {
-        if (auto* levelUp = dynamic_cast<LevelUp*>(child)) return levelUp;
-      }
-      return nullptr;
-    };
+    auto panel = [scene] { return levelPanelOf(scene); };
     scene->showStoryPage();
     // The delay counts from the moment the page is shown (its "enter" starts on the next
     // frame, as this test shows it between frames).

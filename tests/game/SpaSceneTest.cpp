@@ -72,20 +72,9 @@ class SpaTest : public StepTableFixture<Spa> {
 TEST_F(SpaTest, EveryStepOpensItsInputAtItsTime) {
   for (const Row& row : rows()) {
     SCOPED_TRACE(row.name);
-    if (row.act) row.act();
-    if (row.opensAfter > 0) {
-      const int frames = int(std::lround(row.opensAfter * 30));
-      host->step(frames - 1);
-      EXPECT_FALSE(scene->touchGate) << "still closed one frame before";
-      host->step(1);
-    }
-    EXPECT_TRUE(scene->touchGate) << "open after " << row.opensAfter << " s";
-    EXPECT_EQ(scene->step, row.stepAfter);
+    playRowToItsFrame(row);
   }
-  LevelUp* panel = nullptr;
-  for (Node* child : scene->getChildren()) {
-    if ((panel = dynamic_cast<LevelUp*>(child)) != nullptr) break;
-  }
+  LevelUp* panel = levelPanelOf(scene);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->getLevel(), 4);
   EXPECT_EQ(wrongTaps(), 0u);

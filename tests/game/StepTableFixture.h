@@ -36,6 +36,22 @@ class StepTableFixture : public GameFixture {
       ASSERT_EQ(scene->step, all[i].stepAfter) << all[i].name;
     }
   }
+  // Plays one row and checks that task input opens exactly `opensAfter` later, not a frame
+  // sooner. `onLastFrame` plays the frame it opens on (a touch posted there comes too early).
+  void playRowToItsFrame(const Row& row, const std::function<void()>& onLastFrame = {}) {
+    if (row.act) row.act();
+    if (row.opensAfter > 0) {
+      host->step(int(std::lround(row.opensAfter * 30)) - 1);
+      EXPECT_FALSE(scene->touchGate) << "still closed one frame before";
+      if (onLastFrame) {
+        onLastFrame();
+      } else {
+        host->step(1);
+      }
+    }
+    EXPECT_TRUE(scene->touchGate) << "open after " << row.opensAfter << " s";
+    EXPECT_EQ(scene->step, row.stepAfter);
+  }
   size_t wrongTaps() const { return host->trace().count("effect", "wrong_tap1.mp3"); }
 
   StoryScene* scene = nullptr;
