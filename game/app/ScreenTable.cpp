@@ -4,10 +4,12 @@
 
 #include "scenes/GamePlaySceneCleaning.h"
 #include "scenes/GamePlaySceneDressup.h"
+#include "scenes/GamePlaySceneHotel.h"
 #include "scenes/GamePlaySceneInvitation.h"
 #include "scenes/GamePlaySceneMakeup.h"
 #include "scenes/GamePlaySceneManicure.h"
 #include "scenes/GamePlaySceneProposal.h"
+#include "scenes/GamePlaySceneSnapShot.h"
 #include "scenes/GamePlaySceneSpa.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/MainMenu.h"
@@ -31,7 +33,8 @@ constexpr std::array kScreens = {
     ScreenEntry{"GamePlaySceneDressup", 7, &GamePlaySceneDressup::createScene},
     ScreenEntry{"GamePlaySceneParty", 8, nullptr},
     ScreenEntry{"GamePlayScenePacking", 9, nullptr},
-    ScreenEntry{"GamePlaySceneHotel", 10, nullptr},
+    ScreenEntry{"GamePlaySceneHotel", 10, &GamePlaySceneHotel::createScene},
+    ScreenEntry{"GamePlaySceneSnapShot", 0, &GamePlaySceneSnapShot::createScene},
 };
 
 }  // namespace
