@@ -4,12 +4,14 @@
 
 #include "scenes/GamePlaySceneCleaning.h"
 #include "scenes/GamePlaySceneDressup.h"
+#include "scenes/GamePlaySceneHotel.h"
 #include "scenes/GamePlaySceneInvitation.h"
 #include "scenes/GamePlaySceneMakeup.h"
 #include "scenes/GamePlaySceneManicure.h"
 #include "scenes/GamePlayScenePacking.h"
 #include "scenes/GamePlaySceneParty.h"
 #include "scenes/GamePlaySceneProposal.h"
+#include "scenes/GamePlaySceneSnapShot.h"
 #include "scenes/GamePlaySceneSpa.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/MainMenu.h"
@@ -33,7 +35,8 @@ constexpr std::array kScreens = {
     ScreenEntry{"GamePlaySceneDressup", 7, &GamePlaySceneDressup::createScene},
     ScreenEntry{"GamePlaySceneParty", 8, &GamePlaySceneParty::createScene},
     ScreenEntry{"GamePlayScenePacking", 9, &GamePlayScenePacking::createScene},
-    ScreenEntry{"GamePlaySceneHotel", 10, nullptr},
+    ScreenEntry{"GamePlaySceneHotel", 10, &GamePlaySceneHotel::createScene},
+    ScreenEntry{"GamePlaySceneSnapShot", 0, &GamePlaySceneSnapShot::createScene},
 };
 
 }  // namespace

@@ -15,7 +15,6 @@ constexpr int kGirl1 = 0;
 constexpr int kGirl2 = 1;
 constexpr int kGirl3 = 2;
 constexpr float kVoiceDelay = 0.8333f;
-constexpr int kCartZOrder = 4;
 
 }  // namespace
 
@@ -286,17 +285,11 @@ void GamePlaySceneInvitation::pickUpItem() {
 
 void GamePlaySceneInvitation::putInCart() {
   closeTaskInput();
-  letGoOfTool(subStep);
-  gv::Node* item = getTool(subStep);
-  item->runAction(gv::MoveTo::create(0.3, kInTheCart));
-  runChain({
-      {0.3,
-       [this, item] {
-         item->setLocalZOrder(kCartZOrder);
-         groupTimelines[Shop]->play(numbered("work", subStep - 4), false);
-       }},
-      {1, [this] { itemInCart(); }},
-  });
+  // The chain runs on the layer, so that leaving the scene stops it.
+  dropIntoCart(
+      subStep, kInTheCart, this,
+      [this] { groupTimelines[Shop]->play(numbered("work", subStep - 4), false); },
+      [this] { itemInCart(); });
 }
 
 void GamePlaySceneInvitation::itemInCart() {

@@ -9,6 +9,7 @@
 #include "bridge/exitMenu.h"
 #include "gv/action/Call.h"
 #include "gv/action/FadeTo.h"
+#include "gv/action/MoveTo.h"
 #include "gv/action/RepeatForever.h"
 #include "gv/action/ScaleTo.h"
 #include "gv/action/Sequence.h"
@@ -25,6 +26,7 @@
 #include "gv/stage/View.h"
 #include "gv/texture/TextureCache.h"
 #include "gv/timeline/Timeline.h"
+#include "scenes/GamePlaySceneSnapShot.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/LevelUp.h"
 
@@ -63,9 +65,10 @@ bool GameSceneFrame::setUp() {
                   &GameSceneFrame::onTouchEnded, &GameSceneFrame::onTouchCancelled);
 
   homeButton = gv::Sprite::create("home.png");
-  nextButton = gv::Sprite::create("next_btn.png");
   captureButton = gv::Sprite::create("capture.png");
+  // A scene with nowhere to go next makes no next button at all.
   if (profile.nextScene != 0) {
+    nextButton = gv::Sprite::create("next_btn.png");
     nextButton->setPosition(580, 900);
     addChild(nextButton, kButtonZOrder);
   }
@@ -154,7 +157,12 @@ bool GameSceneFrame::onTouchBegan(gv::Touch* touch) {
   if (buttonsLive && profile.capture == CaptureUse::Screenshot && hits(captureButton, p)) {
     takeScreenshot();
   }
-  // The hotel's capture button opens the photo scene; it comes with that scene.
+  if (profile.capture == CaptureUse::PhotoScene && hits(captureButton, p)) {
+    takePhotoForPhotoScene();
+    // The tap was the camera's: no task rule hears it (a wrong-tap buzz over the shutter).
+    moveEyes(touch->getLocation());
+    return true;
+  }
 
   moveEyes(touch->getLocation());
   if (!touchGate && testsTouchGate()) return true;
@@ -338,6 +346,21 @@ void GameSceneFrame::dropTool(int i) {
   stopAllEffect();
 }
 
+void GameSceneFrame::dropIntoCart(int i, gv::Vec2 landing, gv::Node* chainOn,
+                                  std::function<void()> landed, std::function<void()> next) {
+  letGoOfTool(i);
+  gv::Node* item = getTool(i);
+  item->runAction(gv::MoveTo::create(0.3, landing));
+  runChainOn(chainOn, {
+                          {0.3,
+                           [item, landed = std::move(landed)] {
+                             item->setLocalZOrder(kInCartZOrder);
+                             landed();
+                           }},
+                          {1, std::move(next)},
+                      });
+}
+
 void GameSceneFrame::setToolHome(int i, gv::Vec2 home) { tools[size_t(i)].home = home; }
 
 gv::Vec2 GameSceneFrame::getToolHome(int i) const { return tools[size_t(i)].home; }
@@ -375,7 +398,7 @@ void GameSceneFrame::showStoryPage() {
 
 void GameSceneFrame::showLevelPanel() {
   homeButton->setScale(0);
-  nextButton->setScale(0);
+  if (nextButton) nextButton->setScale(0);
   hideSoundBtn();
   enableTouch();
   LevelUp* panel = LevelUp::createLevelUp(nullptr, this, profile.number);
@@ -386,7 +409,7 @@ void GameSceneFrame::showLevelPanel() {
 
 void GameSceneFrame::setStandardButtonsVisible(bool visible) {
   homeButton->setVisible(visible);
-  nextButton->setVisible(visible);
+  if (nextButton) nextButton->setVisible(visible);
   captureButton->setVisible(visible);
   tapSparkle->setVisible(visible);
   if (visible) {
@@ -410,6 +433,10 @@ void GameSceneFrame::takeScreenshot() {
 }
 
 void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
+  if (profile.capture == CaptureUse::PhotoScene) {
+    onPhotoForPhotoScene(succeeded);
+    return;
+  }
   setStandardButtonsVisible(true);
   setSceneScale(this);
   if (!succeeded) {
@@ -456,4 +483,42 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
                preview->removeFromParent();
                gv::Stage::get().textures().removeUnusedTextures();
              }}});
+}
+
+void GameSceneFrame::takePhotoForPhotoScene() {
+  disableSceneTouch();
+  // Paused, not stopped: after a failed picture the scene's chains go on where they were,
+  // the call that reopens task input among them.
+  pause();
+  stopAllEffect();
+  playEffect("sounds/camera.mp3");
+  homeButton->setVisible(false);
+  captureButton->setVisible(false);
+  hideSoundBtn();
+  setScale(1, 1);  // the picture is taken without the banner squeeze
+  photoFrame = gv::Sprite::create("frame.png");
+  photoFrame->setPosition(320, 480);
+  addChild(photoFrame, kPhotoFrameZOrder);
+  gv::RefPtr<GameSceneFrame> self(this);
+  captureScreen(kCaptureFile, [self](bool succeeded, const std::string& file) {
+    self->onScreenShot(succeeded, file);
+  });
+}
+
+void GameSceneFrame::onPhotoForPhotoScene(bool succeeded) {
+  tapSparkle->setVisible(true);
+  setSceneScale(this);
+  if (succeeded) {
+    stopAllActions();
+    gv::Stage::get().events().removeAllListeners();
+    runScene(GamePlaySceneSnapShot::createScene());
+    return;
+  }
+  if (photoFrame) photoFrame->removeFromParent();
+  photoFrame = nullptr;
+  homeButton->setVisible(true);
+  captureButton->setVisible(true);
+  showSoundBtn();
+  resume();
+  enableSceneTouch();
 }

@@ -33,9 +33,12 @@ class GameSceneFrame : public loadAd {
   static constexpr const char* kEyePath = "full/lower/upper/face/eyes/eyeBalls";
   static constexpr const char* kCaptureFile = "GalleryImageName.png";
   static constexpr int kButtonZOrder = 2;
+  static constexpr int kPhotoFrameZOrder = 10;
   static constexpr int kStoryPageZOrder = 12;
   static constexpr int kLevelPanelZOrder = 20;
   static constexpr int kSparkleZOrder = 21;
+  // An item in a cart shows between the cart's back (3) and its front (5).
+  static constexpr int kInCartZOrder = 4;
 
   // Takes a picture of the screen into a file of the writable folder and reports on a
   // later frame; the engine's capture unless a test puts another in.
@@ -61,7 +64,8 @@ class GameSceneFrame : public loadAd {
   void onTouchCancelled(gv::Touch* touch);
 
   void resetEyesPosition();
-  // The completion of the screen capture in the screenshot flow.
+  // The completion of the screen capture: the screenshot flow, or the picture that opens
+  // the photo scene.
   void onScreenShot(bool succeeded, const std::string& file);
   void setCaptureFunction(CaptureFunction capture) { captureScreen = std::move(capture); }
 
@@ -76,6 +80,7 @@ class GameSceneFrame : public loadAd {
   gv::Sprite* getHomeButton() const { return homeButton; }
   gv::Sprite* getNextButton() const { return nextButton; }
   gv::Sprite* getCaptureButton() const { return captureButton; }
+  gv::Sprite* getPhotoFrame() const { return photoFrame; }
   gv::ParticleSystem* getTapSparkle() const { return tapSparkle; }
   int getCharacterCount() const { return profile.characterCount(); }
   const Character& getCharacter(int k) const { return characters[k]; }
@@ -143,6 +148,12 @@ class GameSceneFrame : public loadAd {
   // selection sound; false when p is on none of them.
   bool openGridCategoryAt(PagedItemGrid& grid, std::span<gv::Node* const> categories, gv::Vec2 p);
 
+  // A held tool that touched its cart: it is let go and slides to `landing` in 0.3 s, then
+  // settles into the cart while `landed` plays the cart's animation, and `next` follows 1 s
+  // later. The chain runs on `chainOn`: stopping that node's actions stops the rest.
+  void dropIntoCart(int i, gv::Vec2 landing, gv::Node* chainOn, std::function<void()> landed,
+                    std::function<void()> next);
+
   int addTool(gv::Node* tool);
   void pickUpTool(int i, float scale);
   void completeTool(int i);
@@ -157,7 +168,8 @@ class GameSceneFrame : public loadAd {
   const SceneProfile& profile;
   gv::RefPtr<gv::Node> sceneRoot;
   gv::RefPtr<gv::Timeline> sceneTimeline;
-  // Made by every scene; the hotel shows no next button and few scenes the capture button.
+  // Made by every scene with a next scene to go to (null in the hotel); few scenes show
+  // the capture button.
   gv::RefPtr<gv::Sprite> homeButton;
   gv::RefPtr<gv::Sprite> nextButton;
   gv::RefPtr<gv::Sprite> captureButton;
@@ -190,11 +202,15 @@ class GameSceneFrame : public loadAd {
   // The eyes look toward `world`, the touch in world (design) coordinates.
   void moveEyes(gv::Vec2 world);
   void takeScreenshot();
+  // The hotel's capture: a framed picture of the scene that the photo scene shows.
+  void takePhotoForPhotoScene();
+  void onPhotoForPhotoScene(bool succeeded);
   void setStandardButtonsVisible(bool visible);
 
   Character characters[SceneProfile::kMaxCharacters];
   std::vector<Tool> tools;
   CaptureFunction captureScreen = gv::captureScreen;
+  gv::RefPtr<gv::Sprite> photoFrame;  // on screen while the photo scene's picture is taken
   // Stand in for tools the scene file lacks (already logged): out of the tree, never hit.
   std::vector<gv::RefPtr<gv::Node>> missingTools;
 

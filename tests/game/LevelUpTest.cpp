@@ -151,14 +151,14 @@ TEST_F(LevelUpTest, ReplayAndNextWithoutASceneDoNothingAtAll) {
     const char* button;
     int leadsTo;
   };
+  // Every level has its scene now; only a panel past the last one leads nowhere.
   const Case cases[] = {
-      {"replay of a scene not built yet", 5, "refresh", 5},
-      {"next to a scene not built yet", 5, "next", 6},
-      {"replay of the last scene, not built yet", 10, "refresh", 10},
+      {"next after the last scene", 10, "next", 11},
+      {"replay of a level past the last", 11, "refresh", 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (LevelUp::hasSceneNumber(c.leadsTo)) continue;  // built by a later issue
+    ASSERT_FALSE(LevelUp::hasSceneNumber(c.leadsTo));
     LevelUp* panel = showPanel(c.level);
     tapWhenIn(panel, c.button);
     const size_t listeners = Stage::get().events().listenerCount();

@@ -20,14 +20,6 @@ class SelectionTest : public GameFixture {
   }
   Node* bg() const { return map->getMap()->getChildByName("bg"); }
   Node* mapButton(int j) const { return bg()->getChildByName("btn" + std::to_string(j)); }
-  // The first button whose scene is not built yet, or -1.
-  static int inertButton() {
-    for (int j = 0; j < 10; ++j) {
-      if (!LevelUp::hasSceneNumber(j + 1)) return j;
-    }
-    return -1;
-  }
-
   GamePlaySceneSelection* map = nullptr;
 };
 
@@ -72,7 +64,6 @@ TEST_F(SelectionTest, TheTapSparkleEmitsOnlyUnderAFinger) {
 }
 
 TEST_F(SelectionTest, ButtonsOnlyClickForTheFirstTwoSeconds) {
-  ASSERT_GE(inertButton(), 0);
   host->advance(1);
   host->trace().clear();
   touchDown(centreOf(mapButton(0)));
@@ -98,21 +89,6 @@ TEST_F(SelectionTest, ButtonLogsItsPosition) {
   std::snprintf(expected, sizeof expected, "position x = %f, y = %f", double(at.x), double(at.y));
   EXPECT_EQ(lines[0].value, expected);
   EXPECT_EQ(map->getChosen(), 3);
-}
-
-TEST_F(SelectionTest, AButtonWithoutItsSceneStaysInert) {
-  const int j = inertButton();
-  ASSERT_GE(j, 0);
-  host->advance(3);
-  const size_t listeners = Stage::get().events().listenerCount();
-  host->trace().clear();
-  tap(centreOf(mapButton(j)));
-  EXPECT_EQ(host->trace().count("effect", "sounds/sel_0.mp3"), 2u);
-  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u);
-  EXPECT_TRUE(map->isPickAllowed());
-  EXPECT_EQ(Stage::get().events().listenerCount(), listeners);
-  host->advance(1.5);
-  EXPECT_EQ(host->trace().count("scene"), 0u);
 }
 
 TEST_F(SelectionTest, HomeWorksFromTheStartAndLeavesOnce) {
@@ -165,11 +141,7 @@ TEST_F(SelectionTest, HomeIgnoresTapsWhileSceneInputIsClosed) {
 }
 
 TEST_F(SelectionTest, OnePickZoomsTowardItsButtonAndStartsTheScene) {
-  int j = -1;
-  for (int i = 0; i < 10 && j < 0; ++i) {
-    if (LevelUp::hasSceneNumber(i + 1)) j = i;
-  }
-  if (j < 0) GTEST_SKIP() << "no story scene is built yet";
+  const int j = 4;  // the manicure's button
   host->advance(2.1);
   host->trace().clear();
   touchDown(centreOf(mapButton(j)));

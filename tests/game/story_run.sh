@@ -7,7 +7,8 @@
 # scripts were written for a scene started on its own, where no banner is up; here the
 # banner is up from the main menu on, so their coordinates are squeezed as the scene is.
 # The trace must show the screens in story order, each panel's cheer, no wrong tap, and
-# every photo of the free-play scenes in the gallery folder. The generated script, the
+# every photo of the free-play scenes in the gallery folder; the hotel's framed picture
+# ends the story in the photo scene, whose save adds the last photo. The generated script, the
 # trace, the player's log, the gallery and the contact sheet stay in OUT.
 set -euo pipefail
 player="$1"
@@ -75,7 +76,7 @@ assert not wrong, f"touches of the script missed their targets at {wrong}"
 starts = [e["t"] for e in events if e["kind"] == "scene"][4:] + [float("inf")]
 cheers = [e["t"] for e in events if e["kind"] == "effect" and e["name"] == "congratulation2.mp3"]
 for scene, begin, end in zip(["proposal"] + scenes, starts, starts[1:]):
-    if scene in ("makeup", "dressup", "party"):
+    if scene in ("makeup", "dressup", "party", "hotel"):
         continue
     assert any(begin <= t < end for t in cheers), f"{scene} never reached its level panel"
 saved = [e["value"] for e in events if e["kind"] == "java-side" and e["name"] == "savePhoto"]
