@@ -8,7 +8,8 @@
 # banner is up from the main menu on, so their coordinates are squeezed as the scene is.
 # The trace must show the screens in story order, each panel's cheer, no wrong tap, and
 # every photo of the free-play scenes in the gallery folder; the hotel's framed picture
-# ends the story in the photo scene, whose save adds the last photo. The generated script, the
+# ends the story in the photo scene, whose save adds the last photo, and home leads back to
+# the main menu. No screen logs a fault and no looped sound plays on into the next screen. The generated script, the
 # trace, the player's log, the gallery and the contact sheet stay in OUT.
 set -euo pipefail
 player="$1"
@@ -51,10 +52,15 @@ for scene in scenes:
         if not line.startswith("#"):
             lines.append(squeezed(line.rstrip("\n")) + "\n")
     after = "free" if scene in free_play else "panel"
+if scenes and scenes[-1] == "hotel":
+    # The photo scene's home leads back to the main menu: the story has come round.
+    lines.append("# home\nwait 0.5\ntap @home\nwait 1.5\nshot main-menu-again\n")
 open(target, "w").write("".join(lines))
 PY
+# The promotion server is refused on loopback at once: the feed falls back as on a device
+# offline, and no name lookup holds the run up.
 "$player" --headless --script "$out/story.script" --seed 7 --ad-close 0.5 --banner-height 48 \
-  --window 640x960 --writable "$out/writable" --gallery "$out/gallery" \
+  --promo-url http://127.0.0.1:9 --window 640x960 --writable "$out/writable" --gallery "$out/gallery" \
   --trace "$out/story.jsonl" --sheet "$out/story-sheet.png" >"$out/story.log" 2>&1 ||
   { tail -20 "$out/story.log"; exit 1; }
 python3 - "$out" "$@" <<'PY'
@@ -81,7 +87,25 @@ for scene, begin, end in zip(["proposal"] + scenes, starts, starts[1:]):
     assert any(begin <= t < end for t in cheers), f"{scene} never reached its level panel"
 saved = [e["value"] for e in events if e["kind"] == "java-side" and e["name"] == "savePhoto"]
 photos = sorted(os.listdir(f"{out}/gallery")) if os.path.isdir(f"{out}/gallery") else []
-assert len(photos) == len(saved) >= sum(s in ("makeup", "dressup", "party") for s in scenes), photos
+assert len(photos) == len(saved) >= sum(s in ("makeup", "dressup", "party", "hotel")
+                                       for s in scenes), photos
+if "hotel" in scenes:
+    assert got[len(want):] == ["GamePlaySceneSnapShot", "MainMenu"], got[len(want):]
+# Only the lines the screens always log; anything else shows a fault on the way.
+usual = {"loadBanner", "loadAd", "NDKHelper", "Promotion", "Splash", "GamePlaySceneSelection"}
+odd = [e for e in events if e["kind"] == "log" and e["name"] not in usual]
+assert not odd, f"log lines that show a fault: {odd}"
+# A sound looped in one screen is stopped by the time the next has faded in (1 s).
+changes = [e["t"] for e in events if e["kind"] == "scene"]
+looping = []
+for e in events:
+    if e["kind"] == "effect" and e.get("value") == "loop":
+        looping.append(e)
+    elif e["kind"] == "effect-stop-all":
+        looping.clear()
+    for loop in looping:
+        later = [t for t in changes if t > loop["t"]]
+        assert not later or e["t"] <= later[0] + 1, f"{loop['name']} plays on into the next screen"
 for photo in photos:
     with open(f"{out}/gallery/{photo}", "rb") as picture:
         head = picture.read(24)
