@@ -13,7 +13,9 @@ expect="$3"
 out="$4"
 rm -rf "$out"
 mkdir -p "$out"
+# The promotion server is refused on loopback at once, as on a device offline.
 "$player" --headless --start GamePlaySceneHotel --script "$script" --seed 7 --ad-close 0.5 \
+  --promo-url http://127.0.0.1:9 \
   --window 640x960 --writable "$out/writable" --gallery "$out/gallery" \
   --trace "$out/hotel.jsonl" --sheet "$out/hotel-sheet.png"
 python3 - "$out" "$expect" <<'PY'

@@ -14,7 +14,9 @@ out="$5"
 photos="$6"
 rm -rf "$out"
 mkdir -p "$out"
+# The promotion server is refused on loopback at once, as on a device offline.
 "$player" --headless --start "$scene" --script "$script" --seed 7 --ad-close 0.5 \
+  --promo-url http://127.0.0.1:9 \
   --window 640x960 --writable "$out/writable" --gallery "$out/gallery" \
   --trace "$out/$scene.jsonl" --sheet "$out/$scene-sheet.png"
 python3 - "$out" "$scene" "$expect" "$photos" <<'PY'

@@ -7,7 +7,9 @@ player="$1"
 script="$2"
 out="$3"
 mkdir -p "$out"
+# The promotion server is refused on loopback at once, as on a device offline.
 "$player" --headless --start GamePlaySceneProposal --script "$script" --seed 7 \
+  --promo-url http://127.0.0.1:9 \
   --trace "$out/proposal.jsonl" --sheet "$out/proposal-sheet.png"
 python3 - "$out" <<'PY'
 import json, sys

@@ -13,7 +13,9 @@ out="$5"
 mkdir -p "$out"
 # The full-screen ad of the opening overlay closes itself half a second after it shows, at
 # 2.5 s, so the script's first touches after the intro reach the scene, not the ad.
+# The promotion server is refused on loopback at once, as on a device offline.
 "$player" --headless --start "$scene" --script "$script" --seed 7 --ad-close 0.5 \
+  --promo-url http://127.0.0.1:9 \
   --trace "$out/$scene.jsonl" --sheet "$out/$scene-sheet.png"
 python3 - "$out" "$scene" "$expect" <<'PY'
 import json, sys
