@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (command.name.empty() || command.name.find('/') != std::string::npos) __builtin_trap();
         break;
       case Kind::Back:
+      case Kind::Background:
+      case Kind::Foreground:
+        if (!command.points.empty() || !n.empty()) __builtin_trap();
+        break;
       case Kind::Java:
         break;
     }

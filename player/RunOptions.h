@@ -16,6 +16,7 @@ struct RunOptions {
   std::string traceFile;
   std::string shotsDir;
   std::string sheetFile;
+  std::string recordFile;   // the input played, written as a runner script as it goes
   std::string writableDir;  // empty: a fresh temporary folder (headless) or the user's data folder
   std::string assetDir;     // empty: the build's asset pack
   std::string promoUrl;     // empty: the build's promotion server
@@ -23,7 +24,7 @@ struct RunOptions {
   std::optional<double> until;  // simulated seconds to run (headless); after the script by default
   gv::Size window{640, 960};    // without --window the player fits 2 : 3 to the screen
   bool windowGiven = false;
-  bool stats = false;  // frame statistics at exit (and on F3 in the window)
+  bool stats = false;         // frame statistics at exit (and on F3 in the window)
   SimulatedJavaOptions java;  // how the simulated Java side answers
 };
 
