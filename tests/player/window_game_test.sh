@@ -40,6 +40,14 @@ python3 "$session_dir/window_script.py" "$window" "$script" "$work/trace.jsonl" 
   "$work"/headless-{7,8,9}.jsonl ||
   { echo "the window run went astray"; cat "$work/player.log"; exit 1; }
 sleep 1
+# A frame held back half a second, as on a stalled machine, with a click waiting for it
+# (beside the panel's buttons, so the scene answers with a wrong tap): the game sees it on
+# the first frame after, which is the frame the recording must name.
+kill -STOP "$player_pid"
+xdotool mousemove --window "$window" 600 60 click 1
+sleep 0.5
+kill -CONT "$player_pid"
+sleep 1
 stop_player
 
 python3 - "$work/trace.jsonl" <<'PY'
@@ -49,7 +57,9 @@ scenes = [e["name"] for e in events if e["kind"] == "scene"]
 assert scenes == ["GamePlaySceneProposal"], scenes
 effects = [e["name"] for e in events if e["kind"] == "effect"]
 assert "congratulation2.mp3" in effects, "the window run never reached the level panel"
-assert "wrong_tap1.mp3" not in effects, "a click missed its target"
+panel = effects.index("congratulation2.mp3")
+assert "wrong_tap1.mp3" not in effects[:panel], "a click missed its target"
+assert effects[panel:].count("wrong_tap1.mp3") == 1, "the click of the stalled frame is not heard"
 assert effects.count("proposal/mobile-button.mp3") == 10, "two numbers of five clicks"
 stored = [e["name"] for e in events if e["kind"] == "store"]
 assert "rulesMetaResponce" in stored, "the promotion server's rules never came"
