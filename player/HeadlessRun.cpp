@@ -15,6 +15,7 @@
 #include "gv/host/Trace.h"
 #include "gv/node/NodePath.h"
 #include "gv/node/Scene.h"
+#include "gv/service/KeyValueStore.h"
 #include "gv/service/Application.h"
 #include "gv/stage/Stage.h"
 
@@ -75,6 +76,15 @@ int HeadlessRun::run(gv::Application& application) {
     text << in.rdbuf();
     scriptText = text.str();
   }
+  // A recording's store: the game starts from the values the recorded run found. A folder
+  // given with --writable keeps its own.
+  const std::string startStore = InputRecorder::headerStore(scriptText);
+  if (!startStore.empty() && options_.writableDir.empty()) {
+    const std::filesystem::path file =
+        std::filesystem::path(host.writableFolder()) / gv::KeyValueStore::kFileName;
+    std::ofstream(file) << startStore << '\n';
+    host.stage().store().open(host.writableFolder());
+  }
   if (!options_.shotsDir.empty()) std::filesystem::create_directories(options_.shotsDir);
   FrameStats stats;
   if (options_.stats) {
@@ -89,6 +99,7 @@ int HeadlessRun::run(gv::Application& application) {
   java_ = &java;
   shots_.setOverlay([&java](gv::DrawList& list) { java.draw(list); });
 
+  const std::string storeFound = InputRecorder::storeFile(host.writableFolder());
   int code = 0;
   if (!host.launch(application)) {
     std::fprintf(stderr, "gv_player: the application did not launch\n");
@@ -99,6 +110,7 @@ int HeadlessRun::run(gv::Application& application) {
     std::fprintf(stderr, "gv_player: cannot write recording %s\n", options_.recordFile.c_str());
     code = 1;
   } else {
+    recorder_.startStore(storeFound);
     if (!playScript(host, scriptText)) code = 2;
     // The script's last input reaches the game on the frame after it.
     if (host.stage().hasPostedInput() && !host.stage().hasEnded()) host.step(1);

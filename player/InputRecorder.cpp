@@ -1,12 +1,20 @@
 #include "InputRecorder.h"
 
+#include <jansson.h>
+
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
+
+#include "gv/service/KeyValueStore.h"
 
 namespace {
 
 constexpr const char* kOptionsMark = "# options:";
+constexpr const char* kStoreMark = "# store:";
 
 // The shortest text that reads back as the same float, so a replay touches the very point.
 std::string shortest(float value) {
@@ -74,6 +82,30 @@ void InputRecorder::shot(uint64_t frames, const std::string& name) {
   write("shot " + name);
 }
 
+std::string InputRecorder::storeFile(const std::string& writableFolder) {
+  std::ifstream in(std::filesystem::path(writableFolder) / gv::KeyValueStore::kFileName);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  return text.str();
+}
+
+void InputRecorder::startStore(const std::string& fileText) {
+  if (!file_ || fileText.empty()) return;
+  json_error_t error;
+  json_t* root = json_loadb(fileText.data(), fileText.size(), 0, &error);
+  if (root == nullptr || !json_is_object(root)) {
+    json_decref(root);
+    note("the store at the start could not be read, so the game started without it");
+    return;
+  }
+  // One line, keys in the file's order: the replay's store file holds the same values.
+  char* line = json_dumps(root, JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(17));
+  json_decref(root);
+  if (line == nullptr) return;
+  write(std::string(kStoreMark) + " " + line);
+  free(line);  // NOLINT(cppcoreguidelines-no-malloc): jansson's allocation
+}
+
 void InputRecorder::note(const std::string& text) { write("# " + text); }
 
 void InputRecorder::end(uint64_t frames) {
@@ -96,6 +128,22 @@ std::vector<std::string> InputRecorder::replayOptions(const RunOptions& options,
     out.insert(out.end(), {"--banner-height", std::to_string(*options.java.bannerHeight)});
   }
   return out;
+}
+
+std::string InputRecorder::headerStore(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    if (line[first] != '#') break;
+    if (line.compare(first, std::char_traits<char>::length(kStoreMark), kStoreMark) == 0) {
+      const size_t body = line.find_first_not_of(
+          " \t", first + std::char_traits<char>::length(kStoreMark));
+      return body == std::string::npos ? "" : line.substr(body);
+    }
+  }
+  return "";
 }
 
 bool InputRecorder::headerOptions(const std::string& text, std::vector<std::string>& options,

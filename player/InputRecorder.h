@@ -33,6 +33,10 @@ class InputRecorder {
   void foreground(uint64_t frames) { input(frames, "foreground"); }
   void java(uint64_t frames, const std::string& name, const std::string& json);
   void shot(uint64_t frames, const std::string& name);
+  // The store file's text as the run found it (storeFile(), read before the launch writes
+  // to it), for the header: a replay starts from the same values. Call right after open().
+  void startStore(const std::string& fileText);
+  static std::string storeFile(const std::string& writableFolder);
   // A note for the reader of the recording, as a comment.
   void note(const std::string& text);
   // The run ended after `frames`: a last wait, so the replay runs as long.
@@ -44,6 +48,8 @@ class InputRecorder {
   // command); false with a message naming the line for an option a script may not set.
   static bool headerOptions(const std::string& text, std::vector<std::string>& options,
                             std::string& error);
+  // The store of a script's `# store:` line, as JSON text; empty when it has none.
+  static std::string headerStore(const std::string& text);
 
  private:
   static std::string point(gv::Vec2 at);

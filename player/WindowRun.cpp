@@ -116,6 +116,7 @@ int WindowRun::run(gv::Application& application) {
               stage.files().getWritablePath().c_str());
   std::fflush(stdout);
 
+  const std::string storeFound = InputRecorder::storeFile(stage.files().getWritablePath());
   auto java = std::make_unique<SimulatedJava>(options_.java);
   application.initSurfaceAttributes();
   if (!application.onLaunch()) {
@@ -136,6 +137,7 @@ int WindowRun::run(gv::Application& application) {
     gv::Stage::destroy();
     return 1;
   }
+  recorder.startStore(storeFound);
 
   ShotRecorder shots;
   FrameStats stats;

@@ -130,6 +130,12 @@ TEST(InputRecorderTest, WritesAScriptTheRunnerReadsBackFrameForFrame) {
   fs::remove(path);
 }
 
+TEST(InputRecorderTest, HeaderStoreIsTheStoreLineBeforeTheFirstCommand) {
+  EXPECT_EQ(InputRecorder::headerStore("# a\n# store: {\"k\":1}\nwait 1\n"), "{\"k\":1}");
+  EXPECT_EQ(InputRecorder::headerStore("# a\nwait 1\n# store: {\"k\":1}\n"), "");
+  EXPECT_EQ(InputRecorder::headerStore("wait 1\n"), "");
+}
+
 TEST(InputRecorderTest, AFileThatCannotBeMadeIsRefused) {
   InputRecorder recorder;
   EXPECT_FALSE(

@@ -3,7 +3,7 @@
 #   record_test.sh PLAYER GAME_SCRIPTS
 # The proposal's recording replays with no other option to the same scenes, sounds and
 # store writes on the same frames, and so does every cut of it after any line, up to that
-# line; recording the recording gives the same file; the manicure's drags (every move of
+# line; recording the recording gives the same file, the store it started from included; the manicure's drags (every move of
 # every rub) replay to the same level panel; the command line's options win over the
 # recording's; and an options line that names anything but how the game starts is refused.
 set -euo pipefail
@@ -14,12 +14,18 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# The run finds a store from an earlier one: the recording carries it, the replay starts
+# from it (its own recording carries the same), and no recorded run's values are lost.
+mkdir -p "$work/proposal-data"
+printf '{"isOnMain": true, "fromEarlier": "kept", "volume": 0.5}\n' >"$work/proposal-data/store.json"
 "$player" --headless --start GamePlaySceneProposal --script "$scripts/proposal.script" \
   --writable "$work/proposal-data" --trace "$work/proposal.jsonl" --record "$work/proposal.rec" \
   >/dev/null 2>&1 ||
   fail "recording the proposal exited $?"
 grep -q '^# options: --seed [0-9]* --start GamePlaySceneProposal --window 640x960 --ad-close 4.5$' \
   "$work/proposal.rec" || fail "the options line: $(grep options: "$work/proposal.rec")"
+grep -qx '# store: {"isOnMain":true,"fromEarlier":"kept","volume":0.5}' "$work/proposal.rec" ||
+  fail "the store line: $(grep store: "$work/proposal.rec")"
 python3 "$session_dir/replay_check.py" "$player" "$work/proposal.rec" "$work/proposal.jsonl" \
   "$work/proposal-data" "$work/proposal-replay"
 "$player" --headless --script "$work/proposal.rec" --record "$work/again.rec" >/dev/null 2>&1 ||
