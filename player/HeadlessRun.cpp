@@ -15,8 +15,8 @@
 #include "gv/host/Trace.h"
 #include "gv/node/NodePath.h"
 #include "gv/node/Scene.h"
-#include "gv/service/KeyValueStore.h"
 #include "gv/service/Application.h"
+#include "gv/service/KeyValueStore.h"
 #include "gv/stage/Stage.h"
 
 namespace {

@@ -138,8 +138,8 @@ std::string InputRecorder::headerStore(const std::string& text) {
     if (first == std::string::npos) continue;
     if (line[first] != '#') break;
     if (line.compare(first, std::char_traits<char>::length(kStoreMark), kStoreMark) == 0) {
-      const size_t body = line.find_first_not_of(
-          " \t", first + std::char_traits<char>::length(kStoreMark));
+      const size_t body =
+          line.find_first_not_of(" \t", first + std::char_traits<char>::length(kStoreMark));
       return body == std::string::npos ? "" : line.substr(body);
     }
   }
