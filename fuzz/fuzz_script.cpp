@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the runner's script parser: whatever it accepts must be within
 // the runner's bounds (so a run can neither overflow nor loop for ever), a refusal names
-// its line, and the commands kept are those before that line.
+// its line, and the commands kept are those before that line. A recording's header gives
+// only the options a script may set, or names the line it refuses.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "InputRecorder.h"
 #include "gv/host/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,11 +40,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (command.name.empty() || command.name.find('/') != std::string::npos) __builtin_trap();
         break;
       case Kind::Back:
+      case Kind::Background:
+      case Kind::Foreground:
+        if (!command.points.empty() || !n.empty()) __builtin_trap();
+        break;
       case Kind::Java:
         break;
     }
   }
   if (error && error->message.rfind("line " + std::to_string(error->line) + ": ", 0) != 0)
     __builtin_trap();
+  std::vector<std::string> options;
+  std::string refusal;
+  if (InputRecorder::headerOptions(text, options, refusal)) {
+    for (const std::string& option : options) {
+      if (option == "--writable" || option == "--trace" || option == "--script" ||
+          option == "--record" || option == "--shots" || option == "--sheet" ||
+          option == "--assets" || option == "--gallery" || option == "--promo-url")
+        __builtin_trap();
+    }
+  } else if (refusal.rfind("line ", 0) != 0) {
+    __builtin_trap();
+  }
+  (void)InputRecorder::headerStore(text);
   return 0;
 }

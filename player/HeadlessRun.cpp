@@ -17,6 +17,7 @@
 #include "gv/node/NodePath.h"
 #include "gv/node/Scene.h"
 #include "gv/service/Application.h"
+#include "gv/service/KeyValueStore.h"
 #include "gv/stage/Stage.h"
 
 namespace {
@@ -77,6 +78,15 @@ int HeadlessRun::run(gv::Application& application) {
     text << in.rdbuf();
     scriptText = text.str();
   }
+  // A recording's store: the game starts from the values the recorded run found. A folder
+  // given with --writable keeps its own.
+  const std::string startStore = InputRecorder::headerStore(scriptText);
+  if (!startStore.empty() && options_.writableDir.empty()) {
+    const std::filesystem::path file =
+        std::filesystem::path(host.writableFolder()) / gv::KeyValueStore::kFileName;
+    std::ofstream(file) << startStore << '\n';
+    host.stage().store().open(host.writableFolder());
+  }
   if (!options_.shotsDir.empty()) std::filesystem::create_directories(options_.shotsDir);
   FrameStats stats;
   if (options_.stats) {
@@ -91,17 +101,25 @@ int HeadlessRun::run(gv::Application& application) {
   java_ = &java;
   shots_.setOverlay([&java](gv::DrawList& list) { java.draw(list); });
 
+  const std::string storeFound = InputRecorder::storeFile(host.writableFolder());
   int code = 0;
   if (!host.launch(application)) {
     std::fprintf(stderr, "gv_player: the application did not launch\n");
     code = 1;
+  } else if (!options_.recordFile.empty() &&
+             !recorder_.open(options_.recordFile, options_, hostOptions.window,
+                             host.stage().getFrameInterval())) {
+    std::fprintf(stderr, "gv_player: cannot write recording %s\n", options_.recordFile.c_str());
+    code = 1;
   } else {
+    recorder_.startStore(storeFound);
     if (!playScript(host, scriptText)) code = 2;
     // The script's last input reaches the game on the frame after it.
     if (host.stage().hasPostedInput() && !host.stage().hasEnded()) host.step(1);
     if (code == 0 && options_.until && host.time() < *options_.until) {
       host.advance(*options_.until - host.time());
     }
+    recorder_.end(host.stage().getFrameCount());
   }
   gv::Stage& stage = host.stage();
   if (code == 0 && stage.hasEnded()) code = stage.getExitCode();
@@ -141,41 +159,54 @@ bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
         break;
       }
       case Kind::Tap:
-        if (!touchGoesToAd(true)) host.tap(at[0]);
-        touchOnAd_ = false;
+        down(host, at[0]);
+        up(host, at[0]);
         break;
       case Kind::Down:
-        if (!touchGoesToAd(true)) host.touchDown(at[0]);
+        down(host, at[0]);
         break;
       case Kind::Move:
-        if (!touchGoesToAd(false)) host.touchMove(at[0]);
+        move(host, at[0]);
         break;
       case Kind::Up:
-        if (!touchGoesToAd(false)) host.touchUp(at[0]);
-        touchOnAd_ = false;
+        up(host, at[0]);
         break;
       case Kind::Drag: {
         if (touchGoesToAd(true)) {
+          // A drag that begins on the ad closes it and is over: a tap on the ad.
+          recorder_.down(host.stage().getFrameCount(), at[0]);
+          recorder_.up(host.stage().getFrameCount(), at[0]);
           touchOnAd_ = false;
           break;
         }
         const int steps = !n.empty() ? int(n[0]) : 10;
         const gv::Vec2 from = at[0], to = at[1];
-        host.touchDown(from);
+        down(host, from);
         for (int i = 1; i <= steps; ++i) {
           host.step(1);
-          host.touchMove(from + (to - from) * (float(i) / float(steps)));
+          move(host, from + (to - from) * (float(i) / float(steps)));
         }
-        host.touchUp(to);
+        up(host, to);
         break;
       }
       case Kind::Back:
+        recorder_.back(host.stage().getFrameCount());
         host.back();
         break;
+      case Kind::Background:
+        recorder_.background(host.stage().getFrameCount());
+        host.background();
+        break;
+      case Kind::Foreground:
+        recorder_.foreground(host.stage().getFrameCount());
+        host.foreground();
+        break;
       case Kind::Java:
+        recorder_.java(host.stage().getFrameCount(), command.name, command.text);
         SimulatedJava::deliver(command.name, command.text);
         break;
       case Kind::Shot:
+        recorder_.shot(host.stage().getFrameCount(), command.name);
         shoot(host, command.name);
         break;
     }
@@ -187,6 +218,30 @@ bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
     return false;
   }
   return true;
+}
+
+// A press on the ad is recorded as pressed, so the replay closes the ad the same way; the
+// moves of that touch and those with no touch down reach nothing, and are left out.
+void HeadlessRun::down(gv::HeadlessHost& host, gv::Vec2 at) {
+  recorder_.down(host.stage().getFrameCount(), at);
+  if (!touchGoesToAd(true)) host.touchDown(at);
+}
+
+void HeadlessRun::move(gv::HeadlessHost& host, gv::Vec2 at) {
+  if (touchOnAd_ || !host.isTouching()) return;
+  recorder_.move(host.stage().getFrameCount(), at);
+  host.touchMove(at);
+}
+
+void HeadlessRun::up(gv::HeadlessHost& host, gv::Vec2 at) {
+  if (touchOnAd_) {
+    recorder_.up(host.stage().getFrameCount(), at);
+    touchOnAd_ = false;
+    return;
+  }
+  if (!host.isTouching()) return;
+  recorder_.up(host.stage().getFrameCount(), at);
+  host.touchUp(at);
 }
 
 bool HeadlessRun::touchGoesToAd(bool begins) {

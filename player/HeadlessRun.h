@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "InputRecorder.h"
 #include "RunOptions.h"
 #include "ShotRecorder.h"
 #include "SimulatedJava.h"
@@ -28,9 +29,14 @@ class HeadlessRun {
   // A touch command while the full-screen ad shows is a click on the ad, and the rest of
   // that touch does not reach the game.
   bool touchGoesToAd(bool begins);
+  // The runner's input, written to --record as the game sees it.
+  void down(gv::HeadlessHost& host, gv::Vec2 at);
+  void move(gv::HeadlessHost& host, gv::Vec2 at);
+  void up(gv::HeadlessHost& host, gv::Vec2 at);
 
   const RunOptions& options_;
   ShotRecorder shots_;
   SimulatedJava* java_ = nullptr;
   bool touchOnAd_ = false;
+  InputRecorder recorder_;
 };

@@ -33,10 +33,13 @@ const char* runOptionsUsage() {
          "Plays GlimmerVeil in a window, or headless on a virtual clock with a script.\n"
          "  --headless         no window: the virtual clock, as fast as the machine goes\n"
          "  --start SCREEN     the first screen by class name (e.g. GamePlaySceneProposal)\n"
-         "  --script FILE      headless: commands to play, one a line (see README.md)\n"
+         "  --script FILE      headless: commands to play, one a line (see README.md); its\n"
+         "                     '# options:' line (a recording's) gives options not given here\n"
          "  --trace FILE       every observable effect as JSON lines\n"
          "  --shots DIR        where a script's 'shot NAME' (and F12) write PNGs\n"
          "  --sheet FILE       one PNG with a thumbnail of every shot\n"
+         "  --record FILE      write the input played as a runner script, each on its\n"
+         "                     frame, with the options a replay needs (window or headless)\n"
          "  --seed N           seed the C library's random source\n"
          "  --until SECONDS    headless: run until this simulated time\n"
          "  --window WxH       window or headless frame size in pixels (default: 2 : 3,\n"
@@ -91,6 +94,9 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
     } else if (arg == "--shots") {
       if (!value(v)) return false;
       options.shotsDir = v;
+    } else if (arg == "--record") {
+      if (!value(v)) return false;
+      options.recordFile = v;
     } else if (arg == "--sheet") {
       if (!value(v)) return false;
       options.sheetFile = v;

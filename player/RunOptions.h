@@ -16,6 +16,7 @@ struct RunOptions {
   std::string traceFile;
   std::string shotsDir;
   std::string sheetFile;
+  std::string recordFile;   // the input played, written as a runner script as it goes
   std::string writableDir;  // empty: a fresh temporary folder (headless) or the user's data folder
   std::string assetDir;     // empty: the build's asset pack
   std::string promoUrl;     // empty: the build's promotion server

@@ -10,6 +10,7 @@
 
 #include "AudioDevice.h"
 #include "FrameStats.h"
+#include "InputRecorder.h"
 #include "ShotRecorder.h"
 #include "SimulatedJava.h"
 #include "StatsOverlay.h"
@@ -28,6 +29,7 @@
 #include "gv/service/FileUtils.h"
 #include "gv/service/KeyValueStore.h"
 #include "gv/service/Log.h"
+#include "gv/stage/MainThreadQueue.h"
 #include "gv/stage/Stage.h"
 #include "gv/stage/View.h"
 
@@ -117,6 +119,7 @@ int WindowRun::run(gv::Application& application) {
               stage.files().getWritablePath().c_str());
   std::fflush(stdout);
 
+  const std::string storeFound = InputRecorder::storeFile(stage.files().getWritablePath());
   auto java = std::make_unique<SimulatedJava>(options_.java);
   application.initSurfaceAttributes();
   if (!application.onLaunch()) {
@@ -126,12 +129,26 @@ int WindowRun::run(gv::Application& application) {
     return 1;
   }
 
+  // Opened once the game has set its frame step, which the recording's waits count in.
+  InputRecorder recorder;
+  const gv::Size frame{float(renderer->outputWidth()), float(renderer->outputHeight())};
+  if (!options_.recordFile.empty() &&
+      !recorder.open(options_.recordFile, options_, frame, stage.getFrameInterval())) {
+    std::fprintf(stderr, "gv_player: cannot write recording %s\n", options_.recordFile.c_str());
+    java.reset();
+    traceFile.stop();
+    gv::Stage::destroy();
+    return 1;
+  }
+  recorder.startStore(storeFound);
+
   ShotRecorder shots;
   FrameStats stats;
   StatsOverlay overlay;
   shots.setOverlay([&java](gv::DrawList& drawn) { java->draw(drawn); });
   gv::DrawList list;
   std::optional<gv::Touch> touch;
+  bool pressOnAd = false;  // the held button closed the ad: its touch reaches nothing
   int touchId = 0;
   bool frozen = false;
   const Uint64 frequency = SDL_GetPerformanceFrequency();
@@ -158,9 +175,12 @@ int WindowRun::run(gv::Application& application) {
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (event.button.button != SDL_BUTTON_LEFT) break;
+          // Input is recorded on the frame the game sees it, however late this frame is.
+          recorder.down(stage.getFrameCount(), toDesign(event.button.x, event.button.y));
           // A press on the full-screen ad closes it; the game hears none of that touch.
           if (java->isAdShowing()) {
             java->clickAd();
+            pressOnAd = true;
             break;
           }
           touch.emplace(touchId++, toDesign(event.button.x, event.button.y));
@@ -168,13 +188,22 @@ int WindowRun::run(gv::Application& application) {
           stage.postTouch(gv::TouchPhase::Began, *touch);
           break;
         case SDL_MOUSEMOTION:
+          // Moves with no button down reach nothing and are not recorded; every other one
+          // is, since rubs count moves.
           if (!touch) break;
           touch->moveTo(toDesign(event.motion.x, event.motion.y));
+          recorder.move(stage.getFrameCount(), touch->getLocation());
           stage.postTouch(gv::TouchPhase::Moved, *touch);
           break;
         case SDL_MOUSEBUTTONUP:
-          if (event.button.button != SDL_BUTTON_LEFT || !touch) break;
+          if (event.button.button != SDL_BUTTON_LEFT) break;
+          if (pressOnAd) {
+            recorder.up(stage.getFrameCount(), toDesign(event.button.x, event.button.y));
+            pressOnAd = false;
+          }
+          if (!touch) break;
           touch->moveTo(toDesign(event.button.x, event.button.y));
+          recorder.up(stage.getFrameCount(), touch->getLocation());
           stage.trace().record("touch", "up");
           stage.postTouch(gv::TouchPhase::Ended, *touch);
           touch.reset();
@@ -183,6 +212,8 @@ int WindowRun::run(gv::Application& application) {
           if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE ||
               event.key.keysym.sym == SDLK_AC_BACK) {
             stage.trace().record("key", "back");
+            // The game acts on the release; a replay's back presses and releases at once.
+            recorder.back(stage.getFrameCount());
             stage.postKey(gv::KeyCode::Back, false);
           } else if (event.key.keysym.sym == SDLK_F3 && options_.stats) {
             overlay.toggle();
@@ -202,11 +233,24 @@ int WindowRun::run(gv::Application& application) {
           }
           break;
         case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) application.onBackground();
-          if (event.window.event == SDL_WINDOWEVENT_RESTORED) application.onForeground();
+          if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            recorder.background(stage.getFrameCount());
+            application.onBackground();
+          }
+          if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            recorder.foreground(stage.getFrameCount());
+            application.onForeground();
+          }
           if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             stage.getView()->setFrameSize(
                 {float(renderer->outputWidth()), float(renderer->outputHeight())});
+            if (recorder.isOpen() && (renderer->outputWidth() != int(frame.width) ||
+                                      renderer->outputHeight() != int(frame.height))) {
+              recorder.note("the window became " + std::to_string(renderer->outputWidth()) + "x" +
+                            std::to_string(renderer->outputHeight()) + " after frame " +
+                            std::to_string(stage.getFrameCount()) +
+                            "; a replay keeps the first size");
+            }
           }
           break;
         default:
@@ -215,6 +259,12 @@ int WindowRun::run(gv::Application& application) {
     }
     if (stage.hasEnded()) break;
     const bool running = stage.isLoopRunning() && !frozen;
+    // While recording, network answers wait for their frame as on the runner (the frame
+    // after the request), so the replay sees them on the same frames; the window holds
+    // still meanwhile, at most as long as the runner would.
+    const double settle = gv::HostOptions{}.settleSeconds;
+    if (running && recorder.isOpen() && !stage.mainThreadQueue()->waitUntilSettled(settle))
+      gv::log("player", "network work still running after %.0f s; stepping on", settle);
     const Uint64 tickStart = SDL_GetPerformanceCounter();
     if (running) stage.tick(stage.getFrameInterval());
     const Uint64 drawStart = SDL_GetPerformanceCounter();
@@ -241,6 +291,7 @@ int WindowRun::run(gv::Application& application) {
       next = now;
     }
   }
+  recorder.end(stage.getFrameCount());
   const int code = stage.getExitCode();
   if (options_.stats) std::fputs(stats.report().c_str(), stdout);
   java.reset();

@@ -1,10 +1,16 @@
 // The runner and desktop player: the game (or the engine demo) in a window, or headless on
 // a virtual clock with a script, a trace and shots.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
+#include <sstream>
+#include <vector>
 
 #include "DemoApplication.h"
 #include "HeadlessRun.h"
+#include "InputRecorder.h"
 #include "RunOptions.h"
 #include "WindowRun.h"
 
@@ -38,6 +44,31 @@ std::unique_ptr<gv::Application> makeApplication(const RunOptions& options, std:
   return std::make_unique<DemoApplication>();
 }
 
+// A headless script's `# options:` line comes before the command line's options, so those
+// given on the command line win. A script that cannot be read is HeadlessRun's to report.
+bool applyScriptOptions(int argc, char** argv, RunOptions& options, std::string& error) {
+  std::error_code folder;
+  if (!options.headless || options.scriptFile.empty() ||
+      std::filesystem::is_directory(options.scriptFile, folder)) {
+    return true;
+  }
+  std::ifstream in(options.scriptFile);
+  if (!in) return true;
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> header;
+  if (!InputRecorder::headerOptions(text.str(), header, error)) {
+    error = options.scriptFile + ": " + error;
+    return false;
+  }
+  if (header.empty()) return true;
+  std::vector<char*> merged = {argv[0]};
+  for (std::string& word : header) merged.push_back(word.data());
+  merged.insert(merged.end(), argv + 1, argv + argc);
+  options = RunOptions();
+  return parseRunOptions(int(merged.size()), merged.data(), options, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +81,14 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(runOptionsUsage(), stdout);
     return 0;
+  }
+  if (!applyScriptOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "gv_player: %s\n", error.c_str());
+    return 2;
+  }
+  // A recording always names its seed, so its replay draws the same numbers.
+  if (!options.recordFile.empty() && !options.seed) {
+    options.seed = long(std::random_device()() & 0x7fffffff);
   }
   std::unique_ptr<gv::Application> application = makeApplication(options, error);
   if (!application) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a newcomer sees when the window opens: on a screen too short for 640 x 960 the
 # window still has the design's 2 : 3 shape; without a sound device the player says so in
-# one line, with none of the sound libraries' own complaints, and plays on; the trace is on
-# disk while the window runs, and a killed player keeps it.
+# one line, with none of the sound libraries' own complaints, and plays on; the trace and
+# the recording are on disk while the window runs, and a killed player keeps them.
 set -euo pipefail
 player="$1"
 source "$(dirname "$0")/xvfb_session.sh"
@@ -13,7 +13,8 @@ start_xvfb 720x800
 : >"$work/no-sound.conf"
 export ALSA_CONFIG_PATH="$work/no-sound.conf"
 player_audio=alsa
-start_player "$player" --demo --writable "$work/data" --trace "$work/trace.jsonl"
+start_player "$player" --demo --writable "$work/data" --trace "$work/trace.jsonl" \
+  --record "$work/recording.script"
 
 size="$(window_size)"
 w="${size%x*}"
@@ -39,4 +40,9 @@ import json, sys
 events = [json.loads(line) for line in open(sys.argv[1])]
 assert any(e["kind"] == "effect" for e in events), "the click's sound is missing"
 PY
+grep -q '^# options: --seed [0-9]* --demo --window' "$work/recording.script" ||
+  fail "the killed player's recording lacks its options line"
+grep -q '^down [0-9.]* [0-9.]*  # frame [0-9]*$' "$work/recording.script" ||
+  fail "the killed player's recording lacks the click"
+grep -q '^up ' "$work/recording.script" || fail "the killed player's recording lacks the release"
 echo "window start ok: $size, one line about sound, the trace kept"

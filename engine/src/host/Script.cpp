@@ -26,6 +26,8 @@ constexpr Shape kShapes[] = {
     {"up", ScriptCommand::Kind::Up, 1, 0, 0, "up X Y, or up @PATH"},
     {"drag", ScriptCommand::Kind::Drag, 2, 0, 1, "drag FROM TO [STEPS], each point X Y or @PATH"},
     {"back", ScriptCommand::Kind::Back, 0, 0, 0, "back"},
+    {"background", ScriptCommand::Kind::Background, 0, 0, 0, "background"},
+    {"foreground", ScriptCommand::Kind::Foreground, 0, 0, 0, "foreground"},
 };
 
 bool parseNumber(const std::string& word, double& value) {

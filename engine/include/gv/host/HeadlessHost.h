@@ -56,6 +56,8 @@ class HeadlessHost {
   void touchUp(Vec2 point);
   void touchCancel();
   void tap(Vec2 point);
+  // A touch is down (so a move or an up reaches the game).
+  bool isTouching() const { return touch_.has_value(); }
   // Window pixels, origin top left.
   void touchDownPixels(Vec2 pixel) { touchDown(pixelToDesign(pixel)); }
   void touchMovePixels(Vec2 pixel) { touchMove(pixelToDesign(pixel)); }

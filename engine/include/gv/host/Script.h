@@ -1,6 +1,7 @@
 // The runner's script: one command a line, a word that begins with '#' starts a comment,
 // coordinates in design units. Commands: wait S | tap P | down P | move P | up P |
-// drag P1 P2 [STEPS] | back | java NAME [JSON] | shot NAME, where a point P is X Y, or
+// drag P1 P2 [STEPS] | back | background | foreground | java NAME [JSON] | shot NAME, where a point
+// P is X Y, or
 // @PATH for the centre of the node below the running scene that the path names
 // (gv::NodePath), found when the command runs.
 #pragma once
@@ -20,7 +21,7 @@ struct ScriptPoint {
 };
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, Down, Move, Up, Drag, Back, Java, Shot };
+  enum class Kind { Wait, Tap, Down, Move, Up, Drag, Back, Background, Foreground, Java, Shot };
   Kind kind = Kind::Wait;
   std::vector<ScriptPoint> points;  // one for tap, down, move and up; two for drag
   std::vector<double> numbers;      // wait's seconds, drag's steps
