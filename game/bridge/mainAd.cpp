@@ -254,6 +254,19 @@ void mainAd::setPrivacyButtonPerSwitches() {
   setShown(privacyButton, firstSwitch || !secondSwitch);
 }
 
+// The four animations share one timeline and each of the others leaves the modal below the
+// screen, so it is up only while its way in was the last one played.
+bool mainAd::isModalUp() const {
+  const gv::AnimationInfo* comingIn = timeline->getAnimationInfo("policyInComing");
+  return comingIn != nullptr && timeline->getStartFrame() == comingIn->startIndex;
+}
+
+// Its way out starts from the open pose: played on a modal that is already down, it would
+// show the modal for a moment and slide it away again.
+void mainAd::sendModalDown() {
+  if (isModalUp()) timeline->play("policyOutGoing", false);
+}
+
 bool mainAd::isPictureUp() const {
   return picture != nullptr && picture->getOpacity() >= kPictureUpOpacity;
 }
@@ -322,7 +335,7 @@ void mainAd::closePolicy() {
   setPrivacyButtonPerSwitches();
   setShown(modalLink, false);
   policyOpen = false;
-  timeline->play("policyOutGoing", false);
+  sendModalDown();
   reopenAfter(kReopenSeconds);
 }
 
@@ -360,7 +373,7 @@ bool mainAd::tapPanels(gv::Vec2 p) {
     gv::Stage::get().openUrl(PrivacyPage::address());
     reopenAfter(kLinkReopenSeconds);
     policyOpen = false;
-    timeline->play("policyOutGoing", false);
+    sendModalDown();
     setPrivacyButtonPerSwitches();
   } else {
     return false;
@@ -408,7 +421,7 @@ void mainAd::openExitDialog() {
     // Only the modal goes; input comes back as when the modal's own buttons close it.
     setPrivacyButtonPerSwitches();
     policyOpen = false;
-    timeline->play("policyOutGoing", false);
+    sendModalDown();
     closeInput();
     enableMenu(false);
     reopenAfter(kReopenSeconds);
@@ -419,7 +432,7 @@ void mainAd::openExitDialog() {
   SendMessageWithParams("hideAd", nullptr);
   stretchBack(hostLayer);
   setPrivacyButtonPerSwitches();
-  timeline->play("policyOutGoing", false);
+  sendModalDown();
   closeInput();
   enableMenu(false);
 }

@@ -82,6 +82,8 @@ class mainAd : public loadAd {
   void showPolicyWithoutPromotion(bool clearThumbnail);
   void showTile(int index);
   void setPrivacyButtonPerSwitches();
+  bool isModalUp() const;
+  void sendModalDown();
   void closePicture(bool openItsStorePage);
   void closePolicy();
   // The thumbnail, the privacy button and the modal, in that order; false when the touch

@@ -438,6 +438,9 @@ TEST_F(MainMenuOverlay, BackPressesCloseWhatIsUpBeforeTheDialogOpens) {
       {"no pictures, the promotion dialog: the modal closes twice before the dialog opens",
        {.exitPicture = true},
        {{false, true, false}, {false, false, false}, {false, false, false}, {false, false, true}}},
+      {"both switches on: the privacy button shows, so back opens and closes the dialog",
+       {.rules = rulesText("on", "on")},
+       {{false, false, false}, {false, false, true}, {false, false, false}}},
       {"a picture ready and the modal up: only the modal goes, then the dialog opens",
        {.rules = rulesText("off", "on"), .picture = true},
        {{false, true, false}, {false, false, false}, {false, false, true}}},
@@ -461,7 +464,13 @@ TEST_F(MainMenuOverlay, BackPressesCloseWhatIsUpBeforeTheDialogOpens) {
         EXPECT_TRUE(yes.y > 0 && yes.y < 960) << "the dialog shows";
       }
       back();
-      waitFor(1);
+      // A modal that was down stays down: no glimpse of it on its way out.
+      for (int frame = 0; frame < 30; ++frame) {
+        host->step();
+        if (!expected.modalUp) {
+          EXPECT_FALSE(modalShows()) << "frame " << frame;
+        }
+      }
     }
     restart();
   }
