@@ -106,7 +106,7 @@ bool mainAd::setUpOverlay(gv::Menu* callerMenu, gv::Layer* layer) {
     }
   }
 
-  runChain({{1.0, [this] { reopen(); }}});
+  runChain({{1.0, [this] { reopenSceneInput(); }}});
 
   if (store().getString(stored::rulesMetaResponce.key, "NULL") == "NULL") {
     loadDefault();
@@ -151,7 +151,7 @@ void mainAd::loadDefault() { showPolicyWithoutPromotion(false); }
 void mainAd::showPolicyWithoutPromotion(bool clearThumbnail) {
   if (clearThumbnail && thumbnail != nullptr) thumbnail->setOpacity(0);
   setShown(privacyButton, false);
-  reopen();
+  reopenSceneInput();
   setScaleY(1);
   policyOpen = true;
   runChain({{kSlideDelaySeconds, [this] { timeline->play("policyInComing", false); }}});
@@ -224,7 +224,7 @@ void mainAd::onHttpRequestCompleted(gv::HttpClient* /*client*/, gv::HttpResponse
     const std::string path = store().getString(stored::adImagePath.key, "NULL");
     if (path != "NULL") {
       picture->setTexture(path);
-      reopen();
+      reopenSceneInput();
       if (!secondSwitch) {
         runChain({{kSlideDelaySeconds, [this] { timeline->play("adIncoming", false); }}});
       } else if (!firstSwitch) {
@@ -299,7 +299,11 @@ void mainAd::enableMenu(bool enabled) {
   if (menu != nullptr) menu->setEnabled(enabled);
 }
 
-// Scene input stays closed under the open exit dialog, whichever step comes due.
+// Scene input and the menu stay closed under the open exit dialog, whichever step comes due.
+void mainAd::reopenSceneInput() {
+  if (!dialogOpen) enableSceneTouch();
+}
+
 void mainAd::reopen() {
   if (dialogOpen) return;
   enableSceneTouch();
@@ -324,6 +328,8 @@ void mainAd::openStorePage(const std::string& packageName) {
 void mainAd::closePicture(bool openItsStorePage) {
   closeInput();
   timeline->play("adOutGoing", false);
+  // `dialogOpen` is left as it is: false already unless the picture came up over the open
+  // dialog, which then stays open.
   runChain({{kReopenSeconds, [this, openItsStorePage] {
                if (openItsStorePage) openStorePage(adPackage);
                reopen();

@@ -96,7 +96,8 @@ class mainAd : public loadAd {
   // `first` (may be null) at once; `seconds` later scene input and the menu open again,
   // but never under the open exit dialog.
   void reopenAfter(double seconds, std::function<void()> first = nullptr);
-  void reopen();
+  void reopenSceneInput();
+  void reopen();  // scene input and the menu
   void closeInput();
   void enableMenu(bool enabled);
   void openStorePage(const std::string& packageName);
