@@ -5,6 +5,7 @@
 
 #include "app/StoredSettings.h"
 #include "base/NodeLookup.h"
+#include "bridge/ExitList.h"
 #include "bridge/NDKHelper.h"
 #include "bridge/PrivacyPage.h"
 #include "bridge/Promotion.h"
@@ -111,7 +112,8 @@ bool mainAd::setUpOverlay(gv::Menu* callerMenu, gv::Layer* layer) {
   if (store().getString(stored::rulesMetaResponce.key, "NULL") == "NULL") {
     loadDefault();
   } else {
-    askServer(PromotionServer::rulesUrl(), &mainAd::onHttpRequestCompleted);
+    askServer(PromotionServer::rulesUrl(), PromotionRules::kMaxBytes,
+              &mainAd::onHttpRequestCompleted);
   }
 
   exitPanel.setAdRow(0);
@@ -119,15 +121,16 @@ bool mainAd::setUpOverlay(gv::Menu* callerMenu, gv::Layer* layer) {
   if (!exitImageReady) {
     loadDefault2();
   } else {
-    askServer(PromotionServer::exitListUrl(), &mainAd::onHttpRequestCompleted2);
+    askServer(PromotionServer::exitListUrl(), ExitList::kMaxBytes,
+              &mainAd::onHttpRequestCompleted2);
   }
   return true;
 }
 
-void mainAd::askServer(const std::string& url,
+void mainAd::askServer(const std::string& url, size_t bodyLimit,
                        void (mainAd::*completion)(gv::HttpClient*, gv::HttpResponse*)) {
   PromotionServer::get(
-      url, PromotionRules::kMaxBytes,
+      url, bodyLimit,
       [weak = gv::WeakRef<mainAd>(this), completion](gv::HttpClient* client,
                                                      gv::HttpResponse* response) {
         gv::RefPtr<mainAd> self = weak.lock();

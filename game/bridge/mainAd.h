@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -73,7 +74,7 @@ class mainAd : public loadAd {
  private:
   mainAd() = default;
   bool setUpOverlay(gv::Menu* menu, gv::Layer* layer);
-  void askServer(const std::string& url,
+  void askServer(const std::string& url, size_t bodyLimit,
                  void (mainAd::*completion)(gv::HttpClient*, gv::HttpResponse*));
   // The answers of a menu that is being left change nothing.
   bool menuIsShowing() const;
