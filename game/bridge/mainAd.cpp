@@ -5,6 +5,7 @@
 
 #include "app/StoredSettings.h"
 #include "base/NodeLookup.h"
+#include "bridge/ExitList.h"
 #include "bridge/NDKHelper.h"
 #include "bridge/PrivacyPage.h"
 #include "bridge/Promotion.h"
@@ -106,12 +107,13 @@ bool mainAd::setUpOverlay(gv::Menu* callerMenu, gv::Layer* layer) {
     }
   }
 
-  runChain({{1.0, [this] { reopen(); }}});
+  runChain({{1.0, [this] { reopenSceneInput(); }}});
 
   if (store().getString(stored::rulesMetaResponce.key, "NULL") == "NULL") {
     loadDefault();
   } else {
-    askServer(PromotionServer::rulesUrl(), &mainAd::onHttpRequestCompleted);
+    askServer(PromotionServer::rulesUrl(), PromotionRules::kMaxBytes,
+              &mainAd::onHttpRequestCompleted);
   }
 
   exitPanel.setAdRow(0);
@@ -119,15 +121,16 @@ bool mainAd::setUpOverlay(gv::Menu* callerMenu, gv::Layer* layer) {
   if (!exitImageReady) {
     loadDefault2();
   } else {
-    askServer(PromotionServer::exitListUrl(), &mainAd::onHttpRequestCompleted2);
+    askServer(PromotionServer::exitListUrl(), ExitList::kMaxBytes,
+              &mainAd::onHttpRequestCompleted2);
   }
   return true;
 }
 
-void mainAd::askServer(const std::string& url,
+void mainAd::askServer(const std::string& url, size_t bodyLimit,
                        void (mainAd::*completion)(gv::HttpClient*, gv::HttpResponse*)) {
   PromotionServer::get(
-      url, PromotionRules::kMaxBytes,
+      url, bodyLimit,
       [weak = gv::WeakRef<mainAd>(this), completion](gv::HttpClient* client,
                                                      gv::HttpResponse* response) {
         gv::RefPtr<mainAd> self = weak.lock();
@@ -151,7 +154,7 @@ void mainAd::loadDefault() { showPolicyWithoutPromotion(false); }
 void mainAd::showPolicyWithoutPromotion(bool clearThumbnail) {
   if (clearThumbnail && thumbnail != nullptr) thumbnail->setOpacity(0);
   setShown(privacyButton, false);
-  reopen();
+  reopenSceneInput();
   setScaleY(1);
   policyOpen = true;
   runChain({{kSlideDelaySeconds, [this] { timeline->play("policyInComing", false); }}});
@@ -224,7 +227,7 @@ void mainAd::onHttpRequestCompleted(gv::HttpClient* /*client*/, gv::HttpResponse
     const std::string path = store().getString(stored::adImagePath.key, "NULL");
     if (path != "NULL") {
       picture->setTexture(path);
-      reopen();
+      reopenSceneInput();
       if (!secondSwitch) {
         runChain({{kSlideDelaySeconds, [this] { timeline->play("adIncoming", false); }}});
       } else if (!firstSwitch) {
@@ -252,6 +255,19 @@ void mainAd::showTile(int index) {
 
 void mainAd::setPrivacyButtonPerSwitches() {
   setShown(privacyButton, firstSwitch || !secondSwitch);
+}
+
+// The four animations share one timeline and each of the others leaves the modal below the
+// screen, so it is up only while its way in was the last one played.
+bool mainAd::isModalUp() const {
+  const gv::AnimationInfo* comingIn = timeline->getAnimationInfo("policyInComing");
+  return comingIn != nullptr && timeline->getStartFrame() == comingIn->startIndex;
+}
+
+// Its way out starts from the open pose: played on a modal that is already down, it would
+// show the modal for a moment and slide it away again.
+void mainAd::sendModalDown() {
+  if (isModalUp()) timeline->play("policyOutGoing", false);
 }
 
 bool mainAd::isPictureUp() const {
@@ -286,7 +302,11 @@ void mainAd::enableMenu(bool enabled) {
   if (menu != nullptr) menu->setEnabled(enabled);
 }
 
-// Scene input stays closed under the open exit dialog, whichever step comes due.
+// Scene input and the menu stay closed under the open exit dialog, whichever step comes due.
+void mainAd::reopenSceneInput() {
+  if (!dialogOpen) enableSceneTouch();
+}
+
 void mainAd::reopen() {
   if (dialogOpen) return;
   enableSceneTouch();
@@ -311,6 +331,8 @@ void mainAd::openStorePage(const std::string& packageName) {
 void mainAd::closePicture(bool openItsStorePage) {
   closeInput();
   timeline->play("adOutGoing", false);
+  // `dialogOpen` is left as it is: false already unless the picture came up over the open
+  // dialog, which then stays open.
   runChain({{kReopenSeconds, [this, openItsStorePage] {
                if (openItsStorePage) openStorePage(adPackage);
                reopen();
@@ -322,7 +344,7 @@ void mainAd::closePolicy() {
   setPrivacyButtonPerSwitches();
   setShown(modalLink, false);
   policyOpen = false;
-  timeline->play("policyOutGoing", false);
+  sendModalDown();
   reopenAfter(kReopenSeconds);
 }
 
@@ -360,7 +382,7 @@ bool mainAd::tapPanels(gv::Vec2 p) {
     gv::Stage::get().openUrl(PrivacyPage::address());
     reopenAfter(kLinkReopenSeconds);
     policyOpen = false;
-    timeline->play("policyOutGoing", false);
+    sendModalDown();
     setPrivacyButtonPerSwitches();
   } else {
     return false;
@@ -408,7 +430,7 @@ void mainAd::openExitDialog() {
     // Only the modal goes; input comes back as when the modal's own buttons close it.
     setPrivacyButtonPerSwitches();
     policyOpen = false;
-    timeline->play("policyOutGoing", false);
+    sendModalDown();
     closeInput();
     enableMenu(false);
     reopenAfter(kReopenSeconds);
@@ -419,7 +441,7 @@ void mainAd::openExitDialog() {
   SendMessageWithParams("hideAd", nullptr);
   stretchBack(hostLayer);
   setPrivacyButtonPerSwitches();
-  timeline->play("policyOutGoing", false);
+  sendModalDown();
   closeInput();
   enableMenu(false);
 }

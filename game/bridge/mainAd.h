@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -73,7 +74,7 @@ class mainAd : public loadAd {
  private:
   mainAd() = default;
   bool setUpOverlay(gv::Menu* menu, gv::Layer* layer);
-  void askServer(const std::string& url,
+  void askServer(const std::string& url, size_t bodyLimit,
                  void (mainAd::*completion)(gv::HttpClient*, gv::HttpResponse*));
   // The answers of a menu that is being left change nothing.
   bool menuIsShowing() const;
@@ -82,6 +83,8 @@ class mainAd : public loadAd {
   void showPolicyWithoutPromotion(bool clearThumbnail);
   void showTile(int index);
   void setPrivacyButtonPerSwitches();
+  bool isModalUp() const;
+  void sendModalDown();
   void closePicture(bool openItsStorePage);
   void closePolicy();
   // The thumbnail, the privacy button and the modal, in that order; false when the touch
@@ -94,7 +97,8 @@ class mainAd : public loadAd {
   // `first` (may be null) at once; `seconds` later scene input and the menu open again,
   // but never under the open exit dialog.
   void reopenAfter(double seconds, std::function<void()> first = nullptr);
-  void reopen();
+  void reopenSceneInput();
+  void reopen();  // scene input and the menu
   void closeInput();
   void enableMenu(bool enabled);
   void openStorePage(const std::string& packageName);

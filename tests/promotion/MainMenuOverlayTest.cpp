@@ -1,9 +1,11 @@
 // The main menu's promotion overlay on the headless host: the feed's stored settings and
 // pictures as a run of the feed leaves them, a loopback promotion server answering the
 // overlay's reachability requests, and the player's taps and back presses.
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../game/GameFixture.h"
@@ -436,6 +438,9 @@ TEST_F(MainMenuOverlay, BackPressesCloseWhatIsUpBeforeTheDialogOpens) {
       {"no pictures, the promotion dialog: the modal closes twice before the dialog opens",
        {.exitPicture = true},
        {{false, true, false}, {false, false, false}, {false, false, false}, {false, false, true}}},
+      {"both switches on: the privacy button shows, so back opens and closes the dialog",
+       {.rules = rulesText("on", "on")},
+       {{false, false, false}, {false, false, true}, {false, false, false}}},
       {"a picture ready and the modal up: only the modal goes, then the dialog opens",
        {.rules = rulesText("off", "on"), .picture = true},
        {{false, true, false}, {false, false, false}, {false, false, true}}},
@@ -459,7 +464,13 @@ TEST_F(MainMenuOverlay, BackPressesCloseWhatIsUpBeforeTheDialogOpens) {
         EXPECT_TRUE(yes.y > 0 && yes.y < 960) << "the dialog shows";
       }
       back();
-      waitFor(1);
+      // A modal that was down stays down: no glimpse of it on its way out.
+      for (int frame = 0; frame < 30; ++frame) {
+        host->step();
+        if (!expected.modalUp) {
+          EXPECT_FALSE(modalShows()) << "frame " << frame;
+        }
+      }
     }
     restart();
   }
@@ -594,6 +605,61 @@ TEST_F(MainMenuOverlay, AnAnswerForAMenuThatIsLeftChangesNothing) {
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0], "the main menu has been left; its server answer changes nothing");
   EXPECT_TRUE(advanceUntilScene("GamePlaySceneSelection", 2));
+}
+
+// The splash waits for nobody: with the server down, or silent until the splash has shut
+// the HTTP client down, the main menu comes on time and works from what the feed had
+// stored by then; an answer let out after the shut-down reaches nothing.
+TEST_F(MainMenuOverlay, TheSplashMovesOnWhetherTheServerIsDownOrAnswersTooLate) {
+  struct Case {
+    const char* name;
+    bool down;
+  };
+  const Case cases[] = {{"the server is down", true},
+                        {"the server answers after the shut-down", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settleSeconds = 0;                     // the virtual seconds pass at once
+    PromotionServer::setTotalTimeout(60);  // no request ends by its own time-out here
+    if (c.down) {
+      PromotionServer::setBaseUrl(LoopbackHttpServer::refusedUrl(""));
+    } else {
+      answerWith(Behaviour::Hang);
+    }
+    launch();
+    ASSERT_TRUE(advanceUntilScene("Splash", 1.0));
+    auto atTheServer = [this] {
+      return server.hits(PromotionServer::kRulesPath) + server.hits(PromotionServer::kExitListPath);
+    };
+    if (c.down) {
+      // The refusals come back well before the splash's 5 s are up.
+      ASSERT_TRUE(Stage::get().mainThreadQueue()->waitUntilSettled(10));
+      host->step();
+      EXPECT_FALSE(store().getBool(stored::laodingImages.key, true)) << "the feed's failures";
+    } else {
+      for (int i = 0; i < 500 && atTheServer() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_EQ(atTheServer(), 2) << "both requests in flight";
+    }
+    ASSERT_TRUE(advanceUntilScene("MainMenu", 6.5));
+    EXPECT_NEAR(host->trace().timeOf("scene", "MainMenu"), 13 * kFrame + 6.0 + kFrame, 1e-6);
+    if (!c.down) {
+      server.releaseHangs();
+      ASSERT_TRUE(Stage::get().mainThreadQueue()->waitUntilSettled(10));
+      host->step(2);
+      EXPECT_TRUE(host->trace().find("log", "Promotion").empty()) << "no answer reached the feed";
+      EXPECT_TRUE(store().getBool(stored::laodingImages.key, false)) << "as the splash left it";
+    }
+    EXPECT_EQ(store().getString(stored::rulesMetaResponce.key), "NULL");
+    EXPECT_EQ(store().getString(stored::rulesExitMetaResponce.key), "NULL");
+    overlay = screen<MainMenu>()->getOverlay();
+    waitFor(1);
+    EXPECT_TRUE(overlay->isPolicyOpen()) << "the privacy notice, as without promotion data";
+    EXPECT_TRUE(modalShows());
+    EXPECT_TRUE(overlay->isDialogBuilt());
+    EXPECT_FALSE(overlay->getExitPanel().hasTiles()) << "the default exit dialog";
+    restart();
+  }
 }
 
 // An overlay taken away with its requests in flight: neither their answers nor the back

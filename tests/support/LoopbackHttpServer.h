@@ -50,6 +50,14 @@ class LoopbackHttpServer {
     std::lock_guard<std::mutex> lock(mutex_);
     files_[path].behaviour = behaviour;
   }
+  // Lets every hanging answer go out now, and later ones at once.
+  void releaseHangs() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      hangsReleased_ = true;
+    }
+    released_.notify_all();
+  }
   int hits(const std::string& path) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = hits_.find(path);
@@ -98,9 +106,11 @@ class LoopbackHttpServer {
         response.set_content("<html><body>broken</body></html>", "text/html");
         return;
       case Behaviour::Hang: {
-        // Silent until the server stops: longer than any client's time-out in a test.
+        // Silent until released or the server stops: longer than any client's time-out in a
+        // test.
         std::unique_lock<std::mutex> lock(mutex_);
-        released_.wait_for(lock, std::chrono::seconds(60), [this] { return stopping_; });
+        released_.wait_for(lock, std::chrono::seconds(60),
+                           [this] { return stopping_ || hangsReleased_; });
         response.status = 200;
         response.set_content(file.body, file.type.c_str());
         return;
@@ -123,6 +133,7 @@ class LoopbackHttpServer {
   mutable std::mutex mutex_;
   std::condition_variable released_;
   bool stopping_ = false;
+  bool hangsReleased_ = false;
   std::map<std::string, File> files_;
   std::map<std::string, int> hits_;
 };
