@@ -3,6 +3,7 @@
 // phone's first screen (mended), the phone's screens, wrong and silent taps, the items into
 // the suitcase in any order with the arrow on the lowest unpacked one, drops and packed
 // items, the two visits, and the ring that stops when the player goes home.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -144,6 +145,11 @@ class PackingTest : public StepTableFixture<Packing> {
     return shown;
   }
   LevelUp* levelPanel() const { return levelPanelOf(scene); }
+  bool inAnimation(Timeline* timeline, const char* name) const {
+    const AnimationInfo* info = timeline->getAnimationInfo(name);
+    const int frame = timeline->getCurrentFrame();
+    return info != nullptr && frame >= info->startIndex && frame <= info->endIndex;
+  }
 };
 
 TEST_F(PackingTest, EveryStepOpensItsInputAtItsTimeWithItsSounds) {
@@ -177,6 +183,63 @@ TEST_F(PackingTest, EveryStepOpensItsInputAtItsTimeWithItsSounds) {
   ASSERT_NE(levelPanel(), nullptr);
   EXPECT_EQ(levelPanel()->getLevel(), 9);
   EXPECT_EQ(scene->getHomeButton()->getScaleX(), 0);
+}
+
+// The groom waits off the right edge and the bride off the left until the intro brings them
+// in; then each pop-up's hint loops while its tap is awaited, and what played once before
+// it has come to its end.
+TEST_F(PackingTest, EachPopUpsHintLoopsWhileItsTapIsAwaited) {
+  EXPECT_EQ(at(Packing::kGroom), Vec2(1040, home(Packing::kGroom).y));
+  EXPECT_EQ(at(Packing::kBride), Vec2(-400, home(Packing::kBride).y));
+  Timeline* room = scene->getSceneTimeline();
+  Timeline* question = scene->getPanelTimeline(Packing::Question);
+  struct Shown {
+    Timeline* timeline;
+    const char* animation;
+    bool looped;
+  };
+  struct Case {
+    const char* name;
+    size_t rowsPlayed;
+    std::vector<Shown> shown;
+  };
+  const Case cases[] = {
+      {"the intro: tap anywhere", 1, {{room, "enter", true}}},
+      {"the start: the question's first arrow",
+       2,
+       {{room, "enter", false},
+        {scene->getPanelTimeline(Packing::Popup), "enter", false},
+        {question, "arrow1", true}}},
+      {"the first answer: the second arrow", 3, {{question, "arrow2", true}}},
+      {"the second answer: the phone comes up",
+       4,
+       {{question, "r2", false}, {scene->getPanelTimeline(Packing::Phone), "enter", false}}},
+      {"the phone's first screen",
+       5,
+       {{scene->getPanelTimeline(Packing::Phone), "num0Idle", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playTo(c.rowsPlayed);
+    if (c.rowsPlayed == 1) {
+      EXPECT_EQ(at(Packing::kGroom), home(Packing::kGroom));
+      EXPECT_EQ(at(Packing::kBride), home(Packing::kBride));
+    }
+    // Until a loop has come round and a single play has ended.
+    int frames = 0;
+    for (const Shown& s : c.shown) {
+      const AnimationInfo* info = s.timeline->getAnimationInfo(s.animation);
+      ASSERT_NE(info, nullptr) << s.animation;
+      EXPECT_TRUE(inAnimation(s.timeline, s.animation)) << s.animation;
+      frames = std::max(frames, s.looped ? info->endIndex - info->startIndex
+                                         : info->endIndex - s.timeline->getCurrentFrame());
+    }
+    host->step(frames + 2);
+    for (const Shown& s : c.shown) {
+      EXPECT_TRUE(inAnimation(s.timeline, s.animation)) << s.animation;
+      EXPECT_EQ(s.timeline->isPlaying(), s.looped) << s.animation;
+    }
+  }
 }
 
 // After the second answer input opens at 5.7 s with the phone coming up, and its first

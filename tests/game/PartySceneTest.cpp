@@ -52,6 +52,17 @@ class PartyTest : public StepTableFixture<Party> {
     return info != nullptr && frame >= info->startIndex && frame <= info->endIndex;
   }
   Timeline* items() const { return scene->getPanelTimeline(Party::Items); }
+  // The timeline shows `name`: still in it one loop later when it loops, stopped at its
+  // end when it plays once. Lets a loop's length of time pass.
+  void expectPlays(Timeline* timeline, const char* name, bool looped) {
+    const AnimationInfo* info = timeline->getAnimationInfo(name);
+    ASSERT_NE(info, nullptr) << name;
+    EXPECT_EQ(timeline->getStartFrame(), info->startIndex) << name;
+    EXPECT_EQ(timeline->getEndFrame(), info->endIndex) << name;
+    host->step(info->endIndex - info->startIndex + 2);
+    EXPECT_EQ(timeline->isPlaying(), looped) << name;
+    EXPECT_TRUE(inAnimation(timeline, name)) << name;
+  }
 
   std::vector<Row> rows() override {
     std::vector<Row> all = {{"the intro: the groom's chain, 6.4 s", nullptr, w(6.4), 0}};
@@ -117,6 +128,74 @@ TEST_F(PartyTest, TheHallsAnimationsEndBeforeTheRulesThatFollowThem) {
     const Rect onTray = scene->getDecoration(i)->getBoundingBox();
     EXPECT_GT(onTray.minX(), 0);
     EXPECT_FALSE(onTray.intersectsRect(scene->getPlace(i)->getBoundingBox()));
+  }
+}
+
+// The groom and the second girl wait off the right edge, the bride and the third girl off
+// the left, each at the height the hall gives it, until its own chain brings it home; the
+// curtains and the lights move from the first frame on.
+TEST_F(PartyTest, TheGuestsWaitOffstageOnTheirOwnSidesUntilTheirChainsBringThemIn) {
+  struct Case {
+    const char* name;
+    Party::Guest guest;
+    float offstageX;
+    size_t homeAfterRows;  // home once these rows are played
+  };
+  const Case cases[] = {
+      {"the groom", Party::Boy, 1040, 1},
+      {"the bride", Party::Bride, -400, 1},
+      {"the second girl", Party::Girl2, 1040, 6},
+      {"the third girl", Party::Girl3, -400, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto& guest = scene->getCharacter(c.guest);
+    ASSERT_NE(guest.node, nullptr);
+    EXPECT_EQ(guest.node->getPosition(), Vec2(c.offstageX, guest.home.y));
+  }
+  for (size_t rowsPlayed : {size_t(1), size_t(6)}) {
+    playTo(rowsPlayed);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(rowsPlayed) + " rows");
+      const auto& guest = scene->getCharacter(c.guest);
+      EXPECT_EQ(guest.node->getPosition(),
+                rowsPlayed >= c.homeAfterRows ? guest.home : Vec2(c.offstageX, guest.home.y));
+    }
+  }
+  expectPlays(scene->getPanelTimeline(Party::Curtains), "idle", true);
+  expectPlays(scene->getPanelTimeline(Party::Lights), "idle", true);
+}
+
+// The arrows point at the cake from the cut on, bob once over it with each bite and loop
+// again while the next bite is due; then they point at the music player until it is tapped.
+TEST_F(PartyTest, TheArrowsShowWhatIsDueAndLoopUntilItIsTapped) {
+  Timeline* arrows = scene->getPanelTimeline(Party::Arrows);
+  struct Case {
+    const char* name;
+    size_t rowsPlayed;
+    const char* hint;   // looping while the row's task waits
+    const char* onTap;  // played once as the next task is tapped
+  };
+  const Case cases[] = {
+      {"the knife is used: the first bite", 7, "idle0", "idle0"},
+      {"one bite: the second", 8, "idle0", "idle0"},
+      {"two bites: the third", 9, "idle1", "idle1"},
+      {"three bites: the last", 10, "idle1", "idle1"},
+      {"the friends have left: the music", 11, "idle2", "idle2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playTo(c.rowsPlayed);
+    expectPlays(arrows, c.hint, true);
+    if (c.rowsPlayed < 11) {
+      tap(place(Party::Cake));
+    } else {
+      tap(place(Party::MusicPlayer));
+    }
+    ASSERT_FALSE(scene->touchGate);
+    expectPlays(arrows, c.onTap, false);
+    for (int n = 0; n < 30 * 10 && !scene->touchGate; ++n) host->step();
+    played += 1;  // the tap was the next row's
   }
 }
 
