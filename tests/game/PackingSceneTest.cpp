@@ -2,7 +2,7 @@
 // with each step's sounds at their times, quick keys that finish the number before the
 // phone's first screen (mended), the phone's screens, wrong and silent taps, the items into
 // the suitcase in any order with the arrow on the lowest unpacked one, drops and packed
-// items, the two visits, and the ring that stops when the player goes home.
+// items, the two visits, the pop-ups' hints, and the ring that stops when the player leaves.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -475,19 +475,37 @@ TEST_F(PackingTest, TheMapsButtonNineStartsThePackingAndThePanelsReplayStartsItA
   EXPECT_TRUE(advanceUntilScene("GamePlayScenePacking", 3));
 }
 
-TEST_F(PackingTest, HomeStopsTheRingingCallAndItNeverRingsAgain) {
-  playTo(5);
-  dial(5);
-  host->advance(0.5);
-  ASSERT_EQ(host->audio().loopingEffects().size(), 1u) << "the phone rings";
-  const double left = now();
-  tap(centreOf(scene->getHomeButton()));
-  EXPECT_TRUE(host->audio().loopingEffects().empty());
-  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
-  host->advance(20);
-  EXPECT_LT(host->trace().timeOf("effect", "proposal/call-going.mp3", left), 0);
-  EXPECT_LT(host->trace().timeOf("effect", "packing/p0.mp3", left), 0);
-  EXPECT_LT(host->trace().timeOf("effect", "whooshOut.mp3", left), 0);
+// Home and next both leave the ring behind: it stops at once and the call's chain, with its
+// later rings, voice and walk-outs, never plays in the next scene.
+TEST_F(PackingTest, HomeOrNextStopsTheRingingCallAndItNeverRingsAgain) {
+  struct Case {
+    const char* name;
+    bool home;
+    const char* nextScene;
+  };
+  const Case cases[] = {
+      {"home", true, "GamePlaySceneSelection"},
+      {"next", false, "GamePlaySceneHotel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    playTo(5);
+    dial(5);
+    host->advance(0.5);
+    ASSERT_EQ(host->audio().loopingEffects().size(), 1u) << "the phone rings";
+    const double left = now();
+    tap(centreOf(c.home ? scene->getHomeButton() : scene->getNextButton()));
+    EXPECT_TRUE(host->audio().loopingEffects().empty());
+    ASSERT_TRUE(advanceUntilScene(c.nextScene));
+    host->advance(20);
+    EXPECT_LT(host->trace().timeOf("effect", "proposal/call-going.mp3", left), 0);
+    EXPECT_LT(host->trace().timeOf("effect", "packing/p0.mp3", left), 0);
+    // The hotel's own intro slides its characters in with the same whoosh.
+    if (c.home) {
+      EXPECT_LT(host->trace().timeOf("effect", "whooshOut.mp3", left), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-// The party scene on the headless host, touched at its nodes' places: its state table in
-// the order of play (0, 1, 3, 4, 2), each step opening input at its time; the hall's
-// animations ending before the rules that follow them; only the due decoration reacts, a
-// drop sends it home and a landing lets go of it; enter2 and the sparkles follow the
-// decorations; the cake ignores taps while it is eaten; the free play's band; the capture
-// button hidden until the music; and the cake's sawing loop that stops when the player
-// leaves.
+// The party scene on the headless host, touched at its nodes' places: the guests' sides,
+// its state table in the order of play (0, 1, 3, 4, 2), each step opening input at its
+// time, and the arrows that show what is due; the hall's animations ending before the
+// rules that follow them; only the due decoration reacts, a drop sends it home and a
+// landing lets go of it; enter2 and the sparkles follow the decorations; the cake ignores
+// taps while it is eaten; the free play's band; the capture button hidden until the
+// music; and the cake's sawing loop that stops when the player leaves by home or next.
 #include <cmath>
 #include <functional>
 #include <string>
@@ -13,6 +13,7 @@
 #include "StepTableFixture.h"
 #include "gv/node/Sprite.h"
 #include "gv/particle/ParticleSystem.h"
+#include "gv/service/RecordingAudioBackend.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneParty.h"
 
@@ -382,20 +383,40 @@ TEST_F(PartyTest, TheCaptureButtonWaitsForTheMusicAndAPhotoBringsTheCoverBack) {
   EXPECT_TRUE(scene->touchGate);
 }
 
-TEST_F(PartyTest, TheCakesSawingStopsAtOnceWhenThePlayerGoesHome) {
-  playTo(6);
-  tapNode(scene->getKnife());
-  host->advance(1.2);
-  ASSERT_EQ(host->trace().count("effect", "party/cake-cut.mp3"), 1u);
-  const size_t stops = host->trace().count("effect-stop-all");
-  tapNode(scene->getHomeButton());
-  const double leftAt = now();
-  EXPECT_GT(host->trace().count("effect-stop-all"), stops) << "the loop stops at once";
-  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
-  host->advance(10);
-  for (const TraceEvent& e : host->trace().find("effect")) {
-    if (e.time > leftAt) {
-      EXPECT_NE(e.name.rfind("party/", 0), 0u) << e.name << " played on";
+// Home and next both stop the cake's sawing at once, and nothing of the party plays on in
+// the scene that follows.
+TEST_F(PartyTest, TheCakesSawingStopsAtOnceWhenThePlayerLeaves) {
+  struct Case {
+    const char* name;
+    bool home;
+    const char* nextScene;
+  };
+  const Case cases[] = {
+      {"home", true, "GamePlaySceneSelection"},
+      {"next", false, "GamePlayScenePacking"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (host) {
+      application.reset();
+      host.reset();
+      played = 0;
+      SetUp();
+    }
+    playTo(6);
+    tapNode(scene->getKnife());
+    host->advance(1.2);
+    ASSERT_EQ(host->trace().count("effect", "party/cake-cut.mp3"), 1u);
+    ASSERT_EQ(host->audio().loopingEffects().size(), 1u) << "the knife saws";
+    tapNode(c.home ? scene->getHomeButton() : scene->getNextButton());
+    const double leftAt = now();
+    EXPECT_TRUE(host->audio().loopingEffects().empty()) << "the loop stops at once";
+    ASSERT_TRUE(advanceUntilScene(c.nextScene));
+    host->advance(10);
+    for (const TraceEvent& e : host->trace().find("effect")) {
+      if (e.time > leftAt) {
+        EXPECT_NE(e.name.rfind("party/", 0), 0u) << e.name << " played on";
+      }
     }
   }
 }
