@@ -2,7 +2,8 @@
 // with each step's sounds at their times, quick keys that finish the number before the
 // phone's first screen (mended), the phone's screens, wrong and silent taps, the items into
 // the suitcase in any order with the arrow on the lowest unpacked one, drops and packed
-// items, the two visits, and the ring that stops when the player goes home.
+// items, the two visits, the pop-ups' hints, and the ring that stops when the player leaves.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -144,6 +145,11 @@ class PackingTest : public StepTableFixture<Packing> {
     return shown;
   }
   LevelUp* levelPanel() const { return levelPanelOf(scene); }
+  bool inAnimation(Timeline* timeline, const char* name) const {
+    const AnimationInfo* info = timeline->getAnimationInfo(name);
+    const int frame = timeline->getCurrentFrame();
+    return info != nullptr && frame >= info->startIndex && frame <= info->endIndex;
+  }
 };
 
 TEST_F(PackingTest, EveryStepOpensItsInputAtItsTimeWithItsSounds) {
@@ -177,6 +183,63 @@ TEST_F(PackingTest, EveryStepOpensItsInputAtItsTimeWithItsSounds) {
   ASSERT_NE(levelPanel(), nullptr);
   EXPECT_EQ(levelPanel()->getLevel(), 9);
   EXPECT_EQ(scene->getHomeButton()->getScaleX(), 0);
+}
+
+// The groom waits off the right edge and the bride off the left until the intro brings them
+// in; then each pop-up's hint loops while its tap is awaited, and what played once before
+// it has come to its end.
+TEST_F(PackingTest, EachPopUpsHintLoopsWhileItsTapIsAwaited) {
+  EXPECT_EQ(at(Packing::kGroom), Vec2(1040, home(Packing::kGroom).y));
+  EXPECT_EQ(at(Packing::kBride), Vec2(-400, home(Packing::kBride).y));
+  Timeline* room = scene->getSceneTimeline();
+  Timeline* question = scene->getPanelTimeline(Packing::Question);
+  struct Shown {
+    Timeline* timeline;
+    const char* animation;
+    bool looped;
+  };
+  struct Case {
+    const char* name;
+    size_t rowsPlayed;
+    std::vector<Shown> shown;
+  };
+  const Case cases[] = {
+      {"the intro: tap anywhere", 1, {{room, "enter", true}}},
+      {"the start: the question's first arrow",
+       2,
+       {{room, "enter", false},
+        {scene->getPanelTimeline(Packing::Popup), "enter", false},
+        {question, "arrow1", true}}},
+      {"the first answer: the second arrow", 3, {{question, "arrow2", true}}},
+      {"the second answer: the phone comes up",
+       4,
+       {{question, "r2", false}, {scene->getPanelTimeline(Packing::Phone), "enter", false}}},
+      {"the phone's first screen",
+       5,
+       {{scene->getPanelTimeline(Packing::Phone), "num0Idle", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playTo(c.rowsPlayed);
+    if (c.rowsPlayed == 1) {
+      EXPECT_EQ(at(Packing::kGroom), home(Packing::kGroom));
+      EXPECT_EQ(at(Packing::kBride), home(Packing::kBride));
+    }
+    // Until a loop has come round and a single play has ended.
+    int frames = 0;
+    for (const Shown& s : c.shown) {
+      const AnimationInfo* info = s.timeline->getAnimationInfo(s.animation);
+      ASSERT_NE(info, nullptr) << s.animation;
+      EXPECT_TRUE(inAnimation(s.timeline, s.animation)) << s.animation;
+      frames = std::max(frames, s.looped ? info->endIndex - info->startIndex
+                                         : info->endIndex - s.timeline->getCurrentFrame());
+    }
+    host->step(frames + 2);
+    for (const Shown& s : c.shown) {
+      EXPECT_TRUE(inAnimation(s.timeline, s.animation)) << s.animation;
+      EXPECT_EQ(s.timeline->isPlaying(), s.looped) << s.animation;
+    }
+  }
 }
 
 // After the second answer input opens at 5.7 s with the phone coming up, and its first
@@ -412,19 +475,37 @@ TEST_F(PackingTest, TheMapsButtonNineStartsThePackingAndThePanelsReplayStartsItA
   EXPECT_TRUE(advanceUntilScene("GamePlayScenePacking", 3));
 }
 
-TEST_F(PackingTest, HomeStopsTheRingingCallAndItNeverRingsAgain) {
-  playTo(5);
-  dial(5);
-  host->advance(0.5);
-  ASSERT_EQ(host->audio().loopingEffects().size(), 1u) << "the phone rings";
-  const double left = now();
-  tap(centreOf(scene->getHomeButton()));
-  EXPECT_TRUE(host->audio().loopingEffects().empty());
-  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
-  host->advance(20);
-  EXPECT_LT(host->trace().timeOf("effect", "proposal/call-going.mp3", left), 0);
-  EXPECT_LT(host->trace().timeOf("effect", "packing/p0.mp3", left), 0);
-  EXPECT_LT(host->trace().timeOf("effect", "whooshOut.mp3", left), 0);
+// Home and next both leave the ring behind: it stops at once and the call's chain, with its
+// later rings, voice and walk-outs, never plays in the next scene.
+TEST_F(PackingTest, HomeOrNextStopsTheRingingCallAndItNeverRingsAgain) {
+  struct Case {
+    const char* name;
+    bool home;
+    const char* nextScene;
+  };
+  const Case cases[] = {
+      {"home", true, "GamePlaySceneSelection"},
+      {"next", false, "GamePlaySceneHotel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    playTo(5);
+    dial(5);
+    host->advance(0.5);
+    ASSERT_EQ(host->audio().loopingEffects().size(), 1u) << "the phone rings";
+    const double left = now();
+    tap(centreOf(c.home ? scene->getHomeButton() : scene->getNextButton()));
+    EXPECT_TRUE(host->audio().loopingEffects().empty());
+    ASSERT_TRUE(advanceUntilScene(c.nextScene));
+    host->advance(20);
+    EXPECT_LT(host->trace().timeOf("effect", "proposal/call-going.mp3", left), 0);
+    EXPECT_LT(host->trace().timeOf("effect", "packing/p0.mp3", left), 0);
+    // The hotel's own intro slides its characters in with the same whoosh.
+    if (c.home) {
+      EXPECT_LT(host->trace().timeOf("effect", "whooshOut.mp3", left), 0);
+    }
+  }
 }
 
 }  // namespace

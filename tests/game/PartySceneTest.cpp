@@ -1,10 +1,10 @@
-// The party scene on the headless host, touched at its nodes' places: its state table in
-// the order of play (0, 1, 3, 4, 2), each step opening input at its time; the hall's
-// animations ending before the rules that follow them; only the due decoration reacts, a
-// drop sends it home and a landing lets go of it; enter2 and the sparkles follow the
-// decorations; the cake ignores taps while it is eaten; the free play's band; the capture
-// button hidden until the music; and the cake's sawing loop that stops when the player
-// leaves.
+// The party scene on the headless host, touched at its nodes' places: the guests' sides,
+// its state table in the order of play (0, 1, 3, 4, 2), each step opening input at its
+// time, and the arrows that show what is due; the hall's animations ending before the
+// rules that follow them; only the due decoration reacts, a drop sends it home and a
+// landing lets go of it; enter2 and the sparkles follow the decorations; the cake ignores
+// taps while it is eaten; the free play's band; the capture button hidden until the
+// music; and the cake's sawing loop that stops when the player leaves by home or next.
 #include <cmath>
 #include <functional>
 #include <string>
@@ -13,6 +13,7 @@
 #include "StepTableFixture.h"
 #include "gv/node/Sprite.h"
 #include "gv/particle/ParticleSystem.h"
+#include "gv/service/RecordingAudioBackend.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneParty.h"
 
@@ -52,6 +53,17 @@ class PartyTest : public StepTableFixture<Party> {
     return info != nullptr && frame >= info->startIndex && frame <= info->endIndex;
   }
   Timeline* items() const { return scene->getPanelTimeline(Party::Items); }
+  // The timeline shows `name`: still in it one loop later when it loops, stopped at its
+  // end when it plays once. Lets a loop's length of time pass.
+  void expectPlays(Timeline* timeline, const char* name, bool looped) {
+    const AnimationInfo* info = timeline->getAnimationInfo(name);
+    ASSERT_NE(info, nullptr) << name;
+    EXPECT_EQ(timeline->getStartFrame(), info->startIndex) << name;
+    EXPECT_EQ(timeline->getEndFrame(), info->endIndex) << name;
+    host->step(info->endIndex - info->startIndex + 2);
+    EXPECT_EQ(timeline->isPlaying(), looped) << name;
+    EXPECT_TRUE(inAnimation(timeline, name)) << name;
+  }
 
   std::vector<Row> rows() override {
     std::vector<Row> all = {{"the intro: the groom's chain, 6.4 s", nullptr, w(6.4), 0}};
@@ -117,6 +129,74 @@ TEST_F(PartyTest, TheHallsAnimationsEndBeforeTheRulesThatFollowThem) {
     const Rect onTray = scene->getDecoration(i)->getBoundingBox();
     EXPECT_GT(onTray.minX(), 0);
     EXPECT_FALSE(onTray.intersectsRect(scene->getPlace(i)->getBoundingBox()));
+  }
+}
+
+// The groom and the second girl wait off the right edge, the bride and the third girl off
+// the left, each at the height the hall gives it, until its own chain brings it home; the
+// curtains and the lights move from the first frame on.
+TEST_F(PartyTest, TheGuestsWaitOffstageOnTheirOwnSidesUntilTheirChainsBringThemIn) {
+  struct Case {
+    const char* name;
+    Party::Guest guest;
+    float offstageX;
+    size_t homeAfterRows;  // home once these rows are played
+  };
+  const Case cases[] = {
+      {"the groom", Party::Boy, 1040, 1},
+      {"the bride", Party::Bride, -400, 1},
+      {"the second girl", Party::Girl2, 1040, 6},
+      {"the third girl", Party::Girl3, -400, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto& guest = scene->getCharacter(c.guest);
+    ASSERT_NE(guest.node, nullptr);
+    EXPECT_EQ(guest.node->getPosition(), Vec2(c.offstageX, guest.home.y));
+  }
+  for (size_t rowsPlayed : {size_t(1), size_t(6)}) {
+    playTo(rowsPlayed);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(rowsPlayed) + " rows");
+      const auto& guest = scene->getCharacter(c.guest);
+      EXPECT_EQ(guest.node->getPosition(),
+                rowsPlayed >= c.homeAfterRows ? guest.home : Vec2(c.offstageX, guest.home.y));
+    }
+  }
+  expectPlays(scene->getPanelTimeline(Party::Curtains), "idle", true);
+  expectPlays(scene->getPanelTimeline(Party::Lights), "idle", true);
+}
+
+// The arrows point at the cake from the cut on, bob once over it with each bite and loop
+// again while the next bite is due; then they point at the music player until it is tapped.
+TEST_F(PartyTest, TheArrowsShowWhatIsDueAndLoopUntilItIsTapped) {
+  Timeline* arrows = scene->getPanelTimeline(Party::Arrows);
+  struct Case {
+    const char* name;
+    size_t rowsPlayed;
+    const char* hint;   // looping while the row's task waits
+    const char* onTap;  // played once as the next task is tapped
+  };
+  const Case cases[] = {
+      {"the knife is used: the first bite", 7, "idle0", "idle0"},
+      {"one bite: the second", 8, "idle0", "idle0"},
+      {"two bites: the third", 9, "idle1", "idle1"},
+      {"three bites: the last", 10, "idle1", "idle1"},
+      {"the friends have left: the music", 11, "idle2", "idle2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playTo(c.rowsPlayed);
+    expectPlays(arrows, c.hint, true);
+    if (c.rowsPlayed < 11) {
+      tap(place(Party::Cake));
+    } else {
+      tap(place(Party::MusicPlayer));
+    }
+    ASSERT_FALSE(scene->touchGate);
+    expectPlays(arrows, c.onTap, false);
+    for (int n = 0; n < 30 * 10 && !scene->touchGate; ++n) host->step();
+    played += 1;  // the tap was the next row's
   }
 }
 
@@ -303,20 +383,40 @@ TEST_F(PartyTest, TheCaptureButtonWaitsForTheMusicAndAPhotoBringsTheCoverBack) {
   EXPECT_TRUE(scene->touchGate);
 }
 
-TEST_F(PartyTest, TheCakesSawingStopsAtOnceWhenThePlayerGoesHome) {
-  playTo(6);
-  tapNode(scene->getKnife());
-  host->advance(1.2);
-  ASSERT_EQ(host->trace().count("effect", "party/cake-cut.mp3"), 1u);
-  const size_t stops = host->trace().count("effect-stop-all");
-  tapNode(scene->getHomeButton());
-  const double leftAt = now();
-  EXPECT_GT(host->trace().count("effect-stop-all"), stops) << "the loop stops at once";
-  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
-  host->advance(10);
-  for (const TraceEvent& e : host->trace().find("effect")) {
-    if (e.time > leftAt) {
-      EXPECT_NE(e.name.rfind("party/", 0), 0u) << e.name << " played on";
+// Home and next both stop the cake's sawing at once, and nothing of the party plays on in
+// the scene that follows.
+TEST_F(PartyTest, TheCakesSawingStopsAtOnceWhenThePlayerLeaves) {
+  struct Case {
+    const char* name;
+    bool home;
+    const char* nextScene;
+  };
+  const Case cases[] = {
+      {"home", true, "GamePlaySceneSelection"},
+      {"next", false, "GamePlayScenePacking"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (host) {
+      application.reset();
+      host.reset();
+      played = 0;
+      SetUp();
+    }
+    playTo(6);
+    tapNode(scene->getKnife());
+    host->advance(1.2);
+    ASSERT_EQ(host->trace().count("effect", "party/cake-cut.mp3"), 1u);
+    ASSERT_EQ(host->audio().loopingEffects().size(), 1u) << "the knife saws";
+    tapNode(c.home ? scene->getHomeButton() : scene->getNextButton());
+    const double leftAt = now();
+    EXPECT_TRUE(host->audio().loopingEffects().empty()) << "the loop stops at once";
+    ASSERT_TRUE(advanceUntilScene(c.nextScene));
+    host->advance(10);
+    for (const TraceEvent& e : host->trace().find("effect")) {
+      if (e.time > leftAt) {
+        EXPECT_NE(e.name.rfind("party/", 0), 0u) << e.name << " played on";
+      }
     }
   }
 }

@@ -1,4 +1,4 @@
-// The story from the proposal to the spa and from the dress-up to the party, the way a
+// The story from the proposal to the spa and from the dress-up to the hotel, the way a
 // player walks it: each scene's next button starts the following scene, and the level
 // map's buttons 2, 3 and 4 start the invitation, the cleaning and the spa.
 #include <string>
@@ -22,6 +22,8 @@ TEST_F(StoryPathTest, EachNextButtonStartsTheFollowingScene) {
       {"GamePlaySceneInvitation", "GamePlaySceneCleaning"},
       {"GamePlaySceneCleaning", "GamePlaySceneSpa"},
       {"GamePlaySceneDressup", "GamePlaySceneParty"},
+      {"GamePlaySceneParty", "GamePlayScenePacking"},
+      {"GamePlayScenePacking", "GamePlaySceneHotel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
