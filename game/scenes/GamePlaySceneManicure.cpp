@@ -158,7 +158,11 @@ bool GamePlaySceneManicure::pickUp(const Drag& drag) {
 }
 
 void GamePlaySceneManicure::storeHomes(int first, int count) {
-  for (int i = first; i < first + count; ++i) setToolHome(i, getTool(i)->getPosition());
+  // The tools pop in with their panel: a tool let go shrinks back to the size it has now.
+  for (int i = first; i < first + count; ++i) {
+    setToolHome(i, getTool(i)->getPosition());
+    setToolRestScale(i, getTool(i)->getScaleX());
+  }
 }
 
 void GamePlaySceneManicure::sendHome(int tool) {

@@ -2,12 +2,15 @@
 // over the eleven tasks, the rubs' thresholds at their boundary, the bottles that count as
 // their tools, the brush's bottle back above it on a drop, and the loops that stop when
 // the player leaves.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "GameFixture.h"
+#include "base/NodeLookup.h"
 #include "gv/node/Sprite.h"
+#include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneManicure.h"
 
 namespace gv::test {
@@ -22,7 +25,9 @@ class ManicureTest : public GameFixture {
     launch("GamePlaySceneManicure");
     scene = screen<Manicure>();
     ASSERT_NE(scene, nullptr);
+    const double launchedAt = now();
     waitForInput();
+    introSeconds = now() - launchedAt;
     host->advance(0.5);  // the opening ad has closed by now
   }
 
@@ -44,8 +49,21 @@ class ManicureTest : public GameFixture {
     return made;
   }
   void lift(Vec2 at) { touchUp(at); }
+  // Where a wait of the scene ends: the first whole frame at or after `seconds`.
+  static double w(double seconds) { return std::ceil(seconds * 30 - 0.03) / 30; }
+  // The hint of the panel in use plays `animation` looping.
+  void expectHintLooping(const std::string& animation) {
+    Timeline* arrows = scene->getPanelTimeline(
+        scene->step >= int(Step::FootButton) ? Manicure::FootArrows : Manicure::HandArrows);
+    const AnimationInfo* info = arrows->getAnimationInfo(animation);
+    ASSERT_NE(info, nullptr) << animation;
+    EXPECT_TRUE(arrows->isPlaying()) << animation << " still plays a round later";
+    EXPECT_EQ(arrows->getStartFrame(), info->startIndex) << animation;
+    EXPECT_EQ(arrows->getEndFrame(), info->endIndex) << animation;
+  }
 
   Manicure* scene = nullptr;
+  double introSeconds = 0;
 };
 
 TEST_F(ManicureTest, TheStateLineOverTheElevenTasks) {
@@ -55,35 +73,69 @@ TEST_F(ManicureTest, TheStateLineOverTheElevenTasks) {
     Step stepAfter;
     int subStepAfter;
     int itemIndexAfter;
+    double opensAfter;  // seconds after the frame that took the input; 0: it stays open
   };
   const std::vector<Row> rows = {
-      {"hand button", [this] { tapNode(scene->getHandButton()); }, Step::Soap, 0, 0},
-      {"soap", [this] { rub(Manicure::Soap, Manicure::kHandRect, 400); }, Step::Shower, 1, 1},
-      {"shower", [this] { tap(tool(Manicure::Shower)); }, Step::Towel, 2, 1},
-      {"towel", [this] { rub(Manicure::Towel, Manicure::kHandRect, 400); }, Step::HandCutter, 3, 2},
-      {"hand cutter", [this] { tap(tool(Manicure::HandCutter)); }, Step::HandRemover, 4, 2},
+      {"hand button", [this] { tapNode(scene->getHandButton()); }, Step::Soap, 0, 0, w(1.4)},
+      {"soap", [this] { rub(Manicure::Soap, Manicure::kHandRect, 400); }, Step::Shower, 1, 1,
+       w(0.5)},
+      {"shower", [this] { tap(tool(Manicure::Shower)); }, Step::Towel, 2, 1, w(7.6)},
+      {"towel", [this] { rub(Manicure::Towel, Manicure::kHandRect, 400); }, Step::HandCutter, 3, 2,
+       w(0.5) + w(1.85)},
+      {"hand cutter", [this] { tap(tool(Manicure::HandCutter)); }, Step::HandRemover, 4, 2,
+       w(6.333) + w(6.333)},
       {"hand remover", [this] { rub(Manicure::HandRemover, Manicure::kNailRect, 400); },
-       Step::HandBrush, 5, 3},
+       Step::HandBrush, 5, 3, 0},
       {"hand brush", [this] { rub(Manicure::HandBrush, Manicure::kNailRect, 400); },
-       Step::FootButton, 6, 0},
-      {"foot button", [this] { tapNode(scene->getFootButton()); }, Step::FootCutter, 6, 0},
-      {"foot cutter", [this] { tap(tool(Manicure::FootCutter)); }, Step::FootRemover, 7, 0},
+       Step::FootButton, 6, 0, w(0.5) + w(0.7)},
+      {"foot button", [this] { tapNode(scene->getFootButton()); }, Step::FootCutter, 6, 0,
+       w(1.866)},
+      {"foot cutter", [this] { tap(tool(Manicure::FootCutter)); }, Step::FootRemover, 7, 0,
+       w(6.333) + w(6.333)},
       {"foot remover", [this] { rub(Manicure::FootRemover, Manicure::kToeRect, 400); },
-       Step::FootBrush, 8, 1},
+       Step::FootBrush, 8, 1, 0},
+      // The foot panel leaves 0.5 s later with the story page; its 2.4 s, then the panel.
       {"foot brush", [this] { rub(Manicure::FootBrush, Manicure::kToeRect, 400); }, Step::Finished,
-       9, 0},
+       9, 0, w(0.5) + w(2.4)},
   };
+  EXPECT_NEAR(introSeconds, w(0.5) + w(3.5) + w(1.5), 0.5 / 30);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    // A drag let go half-way first: the tool goes home at its own size (it popped in with
+    // its panel) and the hint loops again.
+    for (const Manicure::Drag& drag : Manicure::kDrags) {
+      if (int(drag.step) != scene->step) continue;
+      const int i = scene->subStep;
+      Node* held = scene->getTool(i);
+      const Vec2 home = held->getPosition();
+      const float size = held->getScaleX();
+      ASSERT_GT(size, 0.5f);
+      touchDown(tool(i));
+      ASSERT_TRUE(scene->isPicked(i));
+      for (int n = 0; n < 3; ++n) touchMove(middle(drag.area));
+      touchUp(middle(drag.area));
+      EXPECT_FALSE(scene->isPicked(i));
+      host->advance(1.5);
+      EXPECT_EQ(held->getPosition(), home);
+      EXPECT_FLOAT_EQ(held->getScaleX(), size) << "a tool let go keeps its size";
+      expectHintLooping(numbered("arrow", scene->itemIndex));
+    }
     row.act();
     EXPECT_EQ(scene->currentStep<Step>(), row.stepAfter);
     EXPECT_EQ(scene->subStep, row.subStepAfter);
     EXPECT_EQ(scene->itemIndex, row.itemIndexAfter);
+    if (row.opensAfter > 0) {
+      host->step(int(std::lround(row.opensAfter * 30)) - 1);
+      EXPECT_FALSE(scene->touchGate) << "still closed one frame before";
+      host->step();
+    }
+    EXPECT_TRUE(scene->touchGate) << "open after " << row.opensAfter << " s";
     host->touchUp({320, 480});
     host->step();
     waitForInput();
   }
   EXPECT_EQ(host->trace().count("effect", "wrong_tap1.mp3"), 0u);
+  EXPECT_NE(levelPanelOf(scene), nullptr);
   host->advance(4);
   EXPECT_EQ(host->trace().count("effect", "congratulation2.mp3"), 1u) << "the level panel";
 }
