@@ -62,11 +62,6 @@ class ManicureTest : public GameFixture {
     EXPECT_EQ(arrows->getEndFrame(), info->endIndex) << animation;
   }
 
-  Manicure* scene = nullptr;
-  double introSeconds = 0;
-};
-
-TEST_F(ManicureTest, TheStateLineOverTheElevenTasks) {
   struct Row {
     const char* name;
     std::function<void()> act;
@@ -75,29 +70,49 @@ TEST_F(ManicureTest, TheStateLineOverTheElevenTasks) {
     int itemIndexAfter;
     double opensAfter;  // seconds after the frame that took the input; 0: it stays open
   };
-  const std::vector<Row> rows = {
-      {"hand button", [this] { tapNode(scene->getHandButton()); }, Step::Soap, 0, 0, w(1.4)},
-      {"soap", [this] { rub(Manicure::Soap, Manicure::kHandRect, 400); }, Step::Shower, 1, 1,
-       w(0.5)},
-      {"shower", [this] { tap(tool(Manicure::Shower)); }, Step::Towel, 2, 1, w(7.6)},
-      {"towel", [this] { rub(Manicure::Towel, Manicure::kHandRect, 400); }, Step::HandCutter, 3, 2,
-       w(0.5) + w(1.85)},
-      {"hand cutter", [this] { tap(tool(Manicure::HandCutter)); }, Step::HandRemover, 4, 2,
-       w(6.333) + w(6.333)},
-      {"hand remover", [this] { rub(Manicure::HandRemover, Manicure::kNailRect, 400); },
-       Step::HandBrush, 5, 3, 0},
-      {"hand brush", [this] { rub(Manicure::HandBrush, Manicure::kNailRect, 400); },
-       Step::FootButton, 6, 0, w(0.5) + w(0.7)},
-      {"foot button", [this] { tapNode(scene->getFootButton()); }, Step::FootCutter, 6, 0,
-       w(1.866)},
-      {"foot cutter", [this] { tap(tool(Manicure::FootCutter)); }, Step::FootRemover, 7, 0,
-       w(6.333) + w(6.333)},
-      {"foot remover", [this] { rub(Manicure::FootRemover, Manicure::kToeRect, 400); },
-       Step::FootBrush, 8, 1, 0},
-      // The foot panel leaves 0.5 s later with the story page; its 2.4 s, then the panel.
-      {"foot brush", [this] { rub(Manicure::FootBrush, Manicure::kToeRect, 400); }, Step::Finished,
-       9, 0, w(0.5) + w(2.4)},
-  };
+  std::vector<Row> stateLine() {
+    return {
+        {"hand button", [this] { tapNode(scene->getHandButton()); }, Step::Soap, 0, 0, w(1.4)},
+        {"soap", [this] { rub(Manicure::Soap, Manicure::kHandRect, 400); }, Step::Shower, 1, 1,
+         w(0.5)},
+        {"shower", [this] { tap(tool(Manicure::Shower)); }, Step::Towel, 2, 1, w(7.6)},
+        {"towel", [this] { rub(Manicure::Towel, Manicure::kHandRect, 400); }, Step::HandCutter, 3,
+         2, w(0.5) + w(1.85)},
+        {"hand cutter", [this] { tap(tool(Manicure::HandCutter)); }, Step::HandRemover, 4, 2,
+         w(6.333) + w(6.333)},
+        {"hand remover", [this] { rub(Manicure::HandRemover, Manicure::kNailRect, 400); },
+         Step::HandBrush, 5, 3, 0},
+        {"hand brush", [this] { rub(Manicure::HandBrush, Manicure::kNailRect, 400); },
+         Step::FootButton, 6, 0, w(0.5) + w(0.7)},
+        {"foot button", [this] { tapNode(scene->getFootButton()); }, Step::FootCutter, 6, 0,
+         w(1.866)},
+        {"foot cutter", [this] { tap(tool(Manicure::FootCutter)); }, Step::FootRemover, 7, 0,
+         w(6.333) + w(6.333)},
+        {"foot remover", [this] { rub(Manicure::FootRemover, Manicure::kToeRect, 400); },
+         Step::FootBrush, 8, 1, 0},
+        // The foot panel leaves 0.5 s later with the story page; its 2.4 s, then the panel.
+        {"foot brush", [this] { rub(Manicure::FootBrush, Manicure::kToeRect, 400); },
+         Step::Finished, 9, 0, w(0.5) + w(2.4)},
+    };
+  }
+  // Plays on from the current step (row n is played at step n) until the scene waits for
+  // `step`.
+  void playUntil(Step step) {
+    const std::vector<Row> rows = stateLine();
+    while (scene->step < int(step)) {
+      rows[size_t(scene->step)].act();
+      host->touchUp({320, 480});
+      host->step();
+      waitForInput();
+    }
+  }
+
+  Manicure* scene = nullptr;
+  double introSeconds = 0;
+};
+
+TEST_F(ManicureTest, TheStateLineOverTheElevenTasks) {
+  const std::vector<Row> rows = stateLine();
   EXPECT_NEAR(introSeconds, w(0.5) + w(3.5) + w(1.5), 0.5 / 30);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -162,6 +177,56 @@ TEST_F(ManicureTest, RubsEndOnTheMoveThatReachesTheirThreshold) {
   touchMove(middle(Manicure::kHandRect));
   EXPECT_EQ(scene->currentStep<Step>(), Step::HandCutter);
   EXPECT_EQ(scene->getHandLayer(1)->getOpacity(), 0);
+}
+
+TEST_F(ManicureTest, OneNamedLayerDecidesWhenARubOfSeveralIsDone) {
+  struct Case {
+    const char* name;
+    Step step;
+    std::function<std::vector<Sprite*>()> layers;
+    size_t deciding;  // index in `layers`
+    int decidingAt;   // one move from done; the others stay far from their threshold
+    int othersAt;
+    int endsAt;  // every layer's opacity when done
+    Step stepAfter;
+  };
+  const auto hand = [this] {
+    std::vector<Sprite*> v;
+    for (int i = 3; i < Manicure::kHandLayers; ++i) v.push_back(scene->getHandLayer(i));
+    return v;
+  };
+  const auto toes = [this](bool old) {
+    std::vector<Sprite*> v;
+    for (int i = 0; i < Manicure::kToes; ++i)
+      v.push_back(old ? scene->getOldToePolish(i) : scene->getToePolish(i));
+    return v;
+  };
+  const Case cases[] = {
+      {"hand brush: the first nail", Step::HandBrush, hand, 0, 230, 0, 255, Step::FootButton},
+      {"foot remover: old-polish layer 3", Step::FootRemover, [&] { return toes(true); }, 3, 20,
+       255, 0, Step::FootBrush},
+      {"foot brush: polish layer 0", Step::FootBrush, [&] { return toes(false); }, 0, 230, 0, 255,
+       Step::Finished},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playUntil(c.step);
+    ASSERT_EQ(scene->currentStep<Step>(), c.step);
+    const std::vector<Sprite*> layers = c.layers();
+    for (size_t i = 0; i < layers.size(); ++i)
+      layers[i]->setOpacity(uint8_t(i == c.deciding ? c.decidingAt : c.othersAt));
+    const Manicure::Drag* drag = nullptr;
+    for (const Manicure::Drag& d : Manicure::kDrags) {
+      if (d.step == c.step) drag = &d;
+    }
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(rub(scene->subStep, drag->area, 2), 1) << "done on the first move";
+    EXPECT_EQ(scene->currentStep<Step>(), c.stepAfter);
+    for (Sprite* layer : layers) EXPECT_EQ(layer->getOpacity(), c.endsAt);
+    host->touchUp({320, 480});
+    host->step();
+    waitForInput();
+  }
 }
 
 TEST_F(ManicureTest, BeforeTheHandButtonEveryTapIsWrongAndTheBottlesCountAsTheirTools) {
