@@ -151,6 +151,9 @@ TEST_F(ManicureTest, TheStateLineOverTheElevenTasks) {
   }
   EXPECT_EQ(host->trace().count("effect", "wrong_tap1.mp3"), 0u);
   EXPECT_NE(levelPanelOf(scene), nullptr);
+  EXPECT_EQ(scene->getHandButton()->getNumberOfRunningActions(), 0u) << "its tap stopped its shake";
+  EXPECT_GT(scene->getFootButton()->getNumberOfRunningActions(), 0u)
+      << "this shake is never stopped";
   host->advance(4);
   EXPECT_EQ(host->trace().count("effect", "congratulation2.mp3"), 1u) << "the level panel";
 }
