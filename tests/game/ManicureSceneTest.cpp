@@ -125,14 +125,23 @@ TEST_F(ManicureTest, TheStateLineOverTheElevenTasks) {
       const Vec2 home = held->getPosition();
       const float size = held->getScaleX();
       ASSERT_GT(size, 0.5f);
+      // A brush is held above its colour bottle, which goes back above it on the drop.
+      const bool brush = drag.step == Step::HandBrush || drag.step == Step::FootBrush;
+      Node* bottle = scene->getBottle(
+          scene->step >= int(Step::FootButton) ? Manicure::Foot : Manicure::Hand, true);
       touchDown(tool(i));
       ASSERT_TRUE(scene->isPicked(i));
+      EXPECT_EQ(held->getLocalZOrder(), 6);
+      if (brush) {
+        EXPECT_EQ(bottle->getLocalZOrder(), 5);
+      }
       for (int n = 0; n < 3; ++n) touchMove(middle(drag.area));
       touchUp(middle(drag.area));
       EXPECT_FALSE(scene->isPicked(i));
       host->advance(1.5);
       EXPECT_EQ(held->getPosition(), home);
       EXPECT_FLOAT_EQ(held->getScaleX(), size) << "a tool let go keeps its size";
+      EXPECT_EQ(bottle->getLocalZOrder(), 7);
       expectHintLooping(numbered("arrow", scene->itemIndex));
     }
     row.act();
