@@ -12,6 +12,7 @@
 #include "gv/node/Sprite.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneManicure.h"
+#include "screens/LevelUp.h"
 
 namespace gv::test {
 namespace {
@@ -159,7 +160,8 @@ TEST_F(ManicureTest, TheStateLineOverTheElevenTasks) {
     waitForInput();
   }
   EXPECT_EQ(host->trace().count("effect", "wrong_tap1.mp3"), 0u);
-  EXPECT_NE(levelPanelOf(scene), nullptr);
+  ASSERT_NE(levelPanelOf(scene), nullptr);
+  EXPECT_EQ(levelPanelOf(scene)->getLevel(), 5);
   EXPECT_EQ(scene->getHandButton()->getNumberOfRunningActions(), 0u) << "its tap stopped its shake";
   EXPECT_GT(scene->getFootButton()->getNumberOfRunningActions(), 0u)
       << "this shake is never stopped";
