@@ -286,13 +286,16 @@ void GamePlaySceneManicure::rubStep(const Drag& drag) {
   gv::Sprite* deciding = nullptr;
   switch (drag.step) {
     case Step::Soap:
-      rub.add(deciding = handLayers[0], drag.area);
+      deciding = handLayers[0];
+      rub.add(deciding, drag.area);
       break;
     case Step::Towel:
-      rub.add(deciding = handLayers[1], drag.area);
+      deciding = handLayers[1];
+      rub.add(deciding, drag.area);
       break;
     case Step::HandRemover:
-      rub.add(deciding = handLayers[2], drag.area);
+      deciding = handLayers[2];
+      rub.add(deciding, drag.area);
       break;
     case Step::HandBrush:
       for (int i = 3; i < kHandLayers; ++i) rub.add(handLayers[i], drag.area);
