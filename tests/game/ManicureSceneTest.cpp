@@ -206,11 +206,13 @@ TEST_F(ManicureTest, OneNamedLayerDecidesWhenARubOfSeveralIsDone) {
   };
   const auto hand = [this] {
     std::vector<Sprite*> v;
+    v.reserve(Manicure::kHandLayers);
     for (int i = 3; i < Manicure::kHandLayers; ++i) v.push_back(scene->getHandLayer(i));
     return v;
   };
   const auto toes = [this](bool old) {
     std::vector<Sprite*> v;
+    v.reserve(Manicure::kToes);
     for (int i = 0; i < Manicure::kToes; ++i)
       v.push_back(old ? scene->getOldToePolish(i) : scene->getToePolish(i));
     return v;
