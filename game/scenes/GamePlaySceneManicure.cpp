@@ -158,7 +158,11 @@ bool GamePlaySceneManicure::pickUp(const Drag& drag) {
 }
 
 void GamePlaySceneManicure::storeHomes(int first, int count) {
-  for (int i = first; i < first + count; ++i) setToolHome(i, getTool(i)->getPosition());
+  // The tools pop in with their panel: a tool let go shrinks back to the size it has now.
+  for (int i = first; i < first + count; ++i) {
+    setToolHome(i, getTool(i)->getPosition());
+    setToolRestScale(i, getTool(i)->getScaleX());
+  }
 }
 
 void GamePlaySceneManicure::sendHome(int tool) {
@@ -277,27 +281,41 @@ void GamePlaySceneManicure::rubStep(const Drag& drag) {
   const bool on =
       drag.step == Step::Soap || drag.step == Step::HandBrush || drag.step == Step::FootBrush;
   OpacityRub rub(on ? OpacityRub::Way::On : OpacityRub::Way::Off, on ? kOnAt : kOffAt);
+  // Of several layers one decides when the rub is done: the first nail, the fourth toe's
+  // old polish, the first toe's new polish.
+  gv::Sprite* deciding = nullptr;
   switch (drag.step) {
     case Step::Soap:
-      rub.add(handLayers[0], drag.area);
+      deciding = handLayers[0];
+      rub.add(deciding, drag.area);
       break;
     case Step::Towel:
-      rub.add(handLayers[1], drag.area);
+      deciding = handLayers[1];
+      rub.add(deciding, drag.area);
       break;
     case Step::HandRemover:
-      rub.add(handLayers[2], drag.area);
+      deciding = handLayers[2];
+      rub.add(deciding, drag.area);
       break;
     case Step::HandBrush:
       for (int i = 3; i < kHandLayers; ++i) rub.add(handLayers[i], drag.area);
+      deciding = handLayers[3];
       break;
     case Step::FootRemover:
       for (gv::Sprite* layer : oldToePolish) rub.add(layer, drag.area);
+      deciding = oldToePolish[3];
       break;
     default:
       for (gv::Sprite* layer : toePolish) rub.add(layer, drag.area);
+      deciding = toePolish[0];
       break;
   }
-  if (!rub.move(getTool(subStep)->getBoundingBox()).passed) return;
+  const OpacityRub::Move moved = rub.move(getTool(subStep)->getBoundingBox());
+  // A layer the scene file lacks (already logged) leaves the decision to the others.
+  const bool done = deciding == nullptr ? moved.passed
+                    : on                ? deciding->getOpacity() >= kOnAt
+                                        : deciding->getOpacity() <= kOffAt;
+  if (!done) return;
   rub.finish();
   stopAllEffect();
   const int tool = subStep;

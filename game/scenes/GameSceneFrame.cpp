@@ -365,6 +365,8 @@ void GameSceneFrame::setToolHome(int i, gv::Vec2 home) { tools[size_t(i)].home =
 
 gv::Vec2 GameSceneFrame::getToolHome(int i) const { return tools[size_t(i)].home; }
 
+void GameSceneFrame::setToolRestScale(int i, float scale) { tools[size_t(i)].restScale = scale; }
+
 void GameSceneFrame::letGoOfTool(int i) { tools[size_t(i)].picked = false; }
 
 void GameSceneFrame::holdTool(int i) { tools[size_t(i)].picked = true; }

@@ -181,6 +181,9 @@ class GameSceneFrame : public loadAd {
   // than home, or leaves where they were let go.
   void setToolHome(int i, gv::Vec2 home);
   gv::Vec2 getToolHome(int i) const;
+  // The size a let-go tool shrinks back to, for tools that pop in by timeline after the
+  // entry step read them at scale 0.
+  void setToolRestScale(int i, float scale);
   void letGoOfTool(int i);
   // Where tool i goes when it is let go away from its target: `where` starts as its home;
   // false leaves it where it was let go (it still shrinks back to its rest scale).

@@ -94,6 +94,17 @@ TEST_F(DressupTest, PagesWrapOverSixAndThePageIsKeptAcrossCategories) {
   }
 }
 
+TEST_F(DressupTest, TheBrideComesInFromTheLeftAndInputOpensAfterHerWave) {
+  const double launchedAt = now();
+  const GameSceneFrame::Character& bride = scene->getCharacter(0);
+  EXPECT_EQ(bride.node->getPosition(), Vec2(-200, 380)) << "off the left edge";
+  while (!scene->touchGate && now() - launchedAt < 10) host->step();
+  // Home 0.5 s, the wave 3.5 s, then 1.4 s more.
+  EXPECT_NEAR(now() - launchedAt, 0.5 + 3.5 + 1.4, 0.5 / 30);
+  EXPECT_EQ(bride.node->getPosition(), bride.home);
+  EXPECT_EQ(host->trace().count("effect", "whooshOut.mp3"), 0u) << "she slides in silently";
+}
+
 TEST_F(DressupTest, DuringTheIntroAnItemAlreadyGoesOnAndShowsTheCaptureButton) {
   ASSERT_FALSE(scene->touchGate);
   openCategory(Dressup::Crown);

@@ -9,6 +9,7 @@
 #include "base/Animations.h"
 #include "gv/node/Sprite.h"
 #include "gv/stage/Stage.h"
+#include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneMakeup.h"
 
 namespace gv::test {
@@ -22,8 +23,11 @@ class MakeupTest : public GameFixture {
     launch("GamePlaySceneMakeup");
     scene = screen<Makeup>();
     ASSERT_NE(scene, nullptr);
+    const double launchedAt = now();
+    brideAtStart = scene->getCharacter(0).node->getPosition();
     for (int n = 0; n < 30 * 10 && !scene->touchGate; ++n) host->step();
     ASSERT_TRUE(scene->touchGate) << "the intro opens input";
+    introSeconds = now() - launchedAt;
     host->advance(0.5);  // the opening ad has closed by now
   }
 
@@ -44,8 +48,26 @@ class MakeupTest : public GameFixture {
     for (int n = 0; n < 30 * 9 && !scene->touchGate; ++n) host->step();
   }
 
+  Node* rig(const std::string& path) const {
+    return scene->getCharacter(0).node->getChildByPath(path);
+  }
+
   Makeup* scene = nullptr;
+  Vec2 brideAtStart;
+  double introSeconds = 0;
 };
+
+TEST_F(MakeupTest, TheBrideComesInFromTheLeftAndHerLipsOpenBeforeInputDoes) {
+  EXPECT_EQ(brideAtStart, Vec2(-300, 51)) << "off the left edge";
+  EXPECT_EQ(scene->getCharacter(0).node->getPosition(), scene->getCharacter(0).home);
+  // Home 0.5 s, the wave 3.5 s, then 1.4 s more.
+  EXPECT_NEAR(introSeconds, 0.5 + 3.5 + 1.4, 0.5 / 30);
+  EXPECT_TRUE(scene->getPlacedItem(Makeup::Lipstick)->isVisible());
+  EXPECT_TRUE(rig("full/lower/upper/face/lips/lipOpt")->isVisible());
+  EXPECT_FALSE(rig("full/lower/upper/face/lips/lip2_33")->isVisible());
+  EXPECT_FALSE(scene->getGrid().isOpen());
+  EXPECT_EQ(scene->getCaptureButton()->getScaleX(), 0);
+}
 
 TEST_F(MakeupTest, PagesWrapAndThePageIsKeptAcrossCategories) {
   struct Case {
@@ -122,6 +144,10 @@ TEST_F(MakeupTest, PaintFadesInAndKeepsInputClosedForItsTime) {
     EXPECT_EQ(placed->getOpacity(), 0);
     const int item = scene->getGrid().page() * Makeup::kPerPage + 2;
     EXPECT_EQ(placedFile(c.category), itemPath(c.category, item));
+    const AnimationInfo* brush =
+        scene->getSceneTimeline()->getAnimationInfo("b" + std::to_string(c.category));
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(scene->getSceneTimeline()->getStartFrame(), brush->startIndex) << "its brush";
     openCategory(Makeup::Lens);  // ignored while the paint fades in
     EXPECT_FALSE(scene->getGrid().isOpen());
     while (!scene->touchGate && now() - at < 9) host->step();
