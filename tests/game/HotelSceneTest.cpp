@@ -5,6 +5,7 @@
 // the scene without buttons or input; no next button is made at all).
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,47 @@ TEST_F(HotelTest, EveryStepOpensItsInputAtItsTimeAndTheLastItemLeavesTheStoryPag
   // Home still reacts, under the page.
   tapNode(scene->getHomeButton());
   EXPECT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
+}
+
+TEST_F(HotelTest, TheBrideComesFirstThenTheGroomThenTheFirstPopUpAndTheCameraWaitsLast) {
+  const GameSceneFrame::Character& groom = scene->getCharacter(Hotel::Groom);
+  const GameSceneFrame::Character& bride = scene->getCharacter(Hotel::Bride);
+  auto home = [](const GameSceneFrame::Character& c) { return c.node->getPosition() == c.home; };
+  struct Case {
+    const char* name;
+    double at;  // seconds after the fade
+    std::function<bool()> holds;
+  };
+  const Case moments[] = {
+      {"the bride is home and waves, the groom still waits", 0.6,
+       [&] {
+         return home(bride) && playing(bride.timeline, "wave") &&
+                groom.node->getPosition().x == -400;
+       }},
+      {"the groom is home and waves", 1.6, [&] { return home(groom) && playing(groom.timeline, "wave"); }},
+      {"the bride idles", 4.1, [&] { return playing(bride.timeline, "idle"); }},
+      {"the groom idles as the first pop-up enters", 5.1,
+       [&] {
+         return playing(groom.timeline, "idle") &&
+                playing(scene->getPanelTimeline(Hotel::Popup0), "enter") && !scene->touchGate;
+       }},
+      {"the camera bobs on its stand, and on", 11.6,
+       [&] {
+         return playing(scene->getPanelTimeline(Hotel::Camera), "hotel/idle") && scene->touchGate;
+       }},
+  };
+  for (const Case& c : moments) {
+    SCOPED_TRACE(c.name);
+    host->advance(c.at - now());
+    EXPECT_TRUE(c.holds());
+  }
+  const Trace& trace = host->trace();
+  const auto whooshes = trace.find("effect", "whooshOut.mp3");
+  ASSERT_EQ(whooshes.size(), 2u) << "one for each of the couple";
+  EXPECT_NEAR(whooshes[1].time - whooshes[0].time, 1, 0.04);
+  EXPECT_NEAR(trace.timeOf("effect", "jump_0.mp3"), 5, 0.04);
+  EXPECT_NEAR(trace.timeOf("effect", "hotel/p1.mp3"), 5.833, 0.04);
+  EXPECT_NEAR(trace.timeOf("effect", "hotel/take-picture.mp3"), kIntroSeconds, 0.04);
 }
 
 TEST_F(HotelTest, TheSceneMakesNoNextButtonAndShowsHomeAndCaptureFromTheStart) {
