@@ -126,7 +126,8 @@ TEST_F(HotelTest, TheBrideComesFirstThenTheGroomThenTheFirstPopUpAndTheCameraWai
          return home(bride) && playing(bride.timeline, "wave") &&
                 groom.node->getPosition().x == -400;
        }},
-      {"the groom is home and waves", 1.6, [&] { return home(groom) && playing(groom.timeline, "wave"); }},
+      {"the groom is home and waves", 1.6,
+       [&] { return home(groom) && playing(groom.timeline, "wave"); }},
       {"the bride idles", 4.1, [&] { return playing(bride.timeline, "idle"); }},
       {"the groom idles as the first pop-up enters", 5.1,
        [&] {
