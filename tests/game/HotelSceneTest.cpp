@@ -228,7 +228,18 @@ TEST_F(HotelTest, OnlyATapInsideTheCameraAreaTakesThePicturesAndAMissIsAWrongTap
 }
 
 TEST_F(HotelTest, TheShopOpensWithTheSmallGroomAndTheSparkles) {
-  playToTheShop();
+  playTo(1);
+  tap(middle(Hotel::kCameraArea));
+  host->trace().clear();
+  while (host->trace().count("effect", "whooshOut.mp3") < 2 && !scene->touchGate) host->step();
+  host->step(3);
+  for (int k : {Hotel::Groom, Hotel::Bride}) {
+    const GameSceneFrame::Character& rig = scene->getCharacter(k);
+    EXPECT_NEAR(rig.node->getPosition().x, rig.home.x + (-400 - rig.home.x) * (3.0 / 30 / 0.5), 1)
+        << k << " walks out at an even pace";
+  }
+  while (!scene->touchGate) host->step();
+  played = 2;
   EXPECT_EQ(scene->getCharacter(Hotel::ShopBoy).node->getPosition(), Vec2(308, 471));
   EXPECT_EQ(scene->getCharacter(Hotel::Groom).node->getPosition().x, -400);
   EXPECT_EQ(scene->getCharacter(Hotel::Bride).node->getPosition().x, -400);
@@ -302,6 +313,8 @@ TEST_F(HotelTest, AfterTheFourthItemTheSmallGroomLeavesAndTheSmallBrideComesWhil
   const Vec2 girlStart = girl->getPosition();
   touchDown(item(4));
   EXPECT_TRUE(scene->isPicked(4)) << "the fifth item can be taken during the swap";
+  EXPECT_NEAR(boy->getPosition().x, 308 + (-400 - 308) * (now() - swapStarted) / 0.5, 1)
+      << "he walks off at an even pace";
   touchUp(item(4));
   host->advance(swapStarted + 0.5 - 1.0 / 30 - now());
   EXPECT_EQ(girl->getPosition(), girlStart) << "she sets off once he is gone";
