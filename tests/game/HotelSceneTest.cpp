@@ -354,6 +354,12 @@ TEST_F(HotelCaptureTest, AFramedPictureStopsTheSceneAndOpensThePhotoScene) {
   EXPECT_EQ(scene->getPhotoFrame()->getPosition(), Vec2(320, 480));
   EXPECT_EQ(scene->getPhotoFrame()->getLocalZOrder(), 10);
   EXPECT_EQ(host->trace().count("effect", "sounds/camera.mp3"), 1u);
+  // The scene's voices are silenced first, so the stop does not cut the shutter.
+  std::vector<std::string> sounds;
+  for (const TraceEvent& e : host->trace().events()) {
+    if (e.kind.starts_with("effect")) sounds.push_back(e.kind + " " + e.name);
+  }
+  EXPECT_EQ(sounds, (std::vector<std::string>{"effect-stop-all ", "effect sounds/camera.mp3"}));
   EXPECT_EQ(wrongTaps(), 0u);
   ASSERT_TRUE(advanceUntilScene("GamePlaySceneSnapShot"));
   const auto captures = host->trace().find("capture", "GalleryImageName.png");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "base/Animations.h"
@@ -123,8 +124,15 @@ TEST_F(PhotoSceneTest, HomeLeadsToTheMainMenu) {
   putPicture("hotel/bg.png");
   Photo* photo = openPhotoScene();
   ASSERT_NE(photo, nullptr);
+  host->trace().clear();
   tapNode(photo->getHomeButton());
-  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u);
+  // Whatever still sounds is silenced first, so the stop does not cut the click (the main
+  // menu's own sounds follow).
+  std::vector<std::string> sounds;
+  for (const TraceEvent& e : host->trace().events()) {
+    if (e.kind.starts_with("effect") && sounds.size() < 2) sounds.push_back(e.kind + " " + e.name);
+  }
+  EXPECT_EQ(sounds, (std::vector<std::string>{"effect-stop-all ", "effect selection.mp3"}));
   EXPECT_TRUE(advanceUntilScene("MainMenu"));
 }
 
