@@ -151,7 +151,7 @@ class PhotoSceneOnAnotherScreenTest : public PhotoSceneTest {
 TEST_F(PhotoSceneOnAnotherScreenTest, TheHotelsPictureFillsTheDesignArea) {
   launch("GamePlaySceneHotel");
   host->advance(8);  // past the ad's overlay
-  tap({500, 900});  // the hotel's capture button
+  tap({500, 900});   // the hotel's capture button
   ASSERT_TRUE(advanceUntilScene("GamePlaySceneSnapShot"));
   Photo* photo = screen<Photo>();
   ASSERT_NE(photo, nullptr);
