@@ -5,6 +5,7 @@
 // the scene without buttons or input; no next button is made at all).
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,48 @@ TEST_F(HotelTest, EveryStepOpensItsInputAtItsTimeAndTheLastItemLeavesTheStoryPag
   EXPECT_TRUE(advanceUntilScene("GamePlaySceneSelection"));
 }
 
+TEST_F(HotelTest, TheBrideComesFirstThenTheGroomThenTheFirstPopUpAndTheCameraWaitsLast) {
+  const GameSceneFrame::Character& groom = scene->getCharacter(Hotel::Groom);
+  const GameSceneFrame::Character& bride = scene->getCharacter(Hotel::Bride);
+  auto home = [](const GameSceneFrame::Character& c) { return c.node->getPosition() == c.home; };
+  struct Case {
+    const char* name;
+    double at;  // seconds after the fade
+    std::function<bool()> holds;
+  };
+  const Case moments[] = {
+      {"the bride is home and waves, the groom still waits", 0.6,
+       [&] {
+         return home(bride) && playing(bride.timeline, "wave") &&
+                groom.node->getPosition().x == -400;
+       }},
+      {"the groom is home and waves", 1.6,
+       [&] { return home(groom) && playing(groom.timeline, "wave"); }},
+      {"the bride idles", 4.1, [&] { return playing(bride.timeline, "idle"); }},
+      {"the groom idles as the first pop-up enters", 5.1,
+       [&] {
+         return playing(groom.timeline, "idle") &&
+                playing(scene->getPanelTimeline(Hotel::Popup0), "enter") && !scene->touchGate;
+       }},
+      {"the camera bobs on its stand, and on", 11.6,
+       [&] {
+         return playing(scene->getPanelTimeline(Hotel::Camera), "hotel/idle") && scene->touchGate;
+       }},
+  };
+  for (const Case& c : moments) {
+    SCOPED_TRACE(c.name);
+    host->advance(c.at - now());
+    EXPECT_TRUE(c.holds());
+  }
+  const Trace& trace = host->trace();
+  const auto whooshes = trace.find("effect", "whooshOut.mp3");
+  ASSERT_EQ(whooshes.size(), 2u) << "one for each of the couple";
+  EXPECT_NEAR(whooshes[1].time - whooshes[0].time, 1, 0.04);
+  EXPECT_NEAR(trace.timeOf("effect", "jump_0.mp3"), 5, 0.04);
+  EXPECT_NEAR(trace.timeOf("effect", "hotel/p1.mp3"), 5.833, 0.04);
+  EXPECT_NEAR(trace.timeOf("effect", "hotel/take-picture.mp3"), kIntroSeconds, 0.04);
+}
+
 TEST_F(HotelTest, TheSceneMakesNoNextButtonAndShowsHomeAndCaptureFromTheStart) {
   EXPECT_EQ(scene->getNextButton(), nullptr);
   for (Node* child : scene->getChildren()) {
@@ -185,7 +228,18 @@ TEST_F(HotelTest, OnlyATapInsideTheCameraAreaTakesThePicturesAndAMissIsAWrongTap
 }
 
 TEST_F(HotelTest, TheShopOpensWithTheSmallGroomAndTheSparkles) {
-  playToTheShop();
+  playTo(1);
+  tap(middle(Hotel::kCameraArea));
+  host->trace().clear();
+  while (host->trace().count("effect", "whooshOut.mp3") < 2 && !scene->touchGate) host->step();
+  host->step(3);
+  for (int k : {Hotel::Groom, Hotel::Bride}) {
+    const GameSceneFrame::Character& rig = scene->getCharacter(k);
+    EXPECT_NEAR(rig.node->getPosition().x, rig.home.x + (-400 - rig.home.x) * (3.0 / 30 / 0.5), 1)
+        << k << " walks out at an even pace";
+  }
+  while (!scene->touchGate) host->step();
+  played = 2;
   EXPECT_EQ(scene->getCharacter(Hotel::ShopBoy).node->getPosition(), Vec2(308, 471));
   EXPECT_EQ(scene->getCharacter(Hotel::Groom).node->getPosition().x, -400);
   EXPECT_EQ(scene->getCharacter(Hotel::Bride).node->getPosition().x, -400);
@@ -259,6 +313,8 @@ TEST_F(HotelTest, AfterTheFourthItemTheSmallGroomLeavesAndTheSmallBrideComesWhil
   const Vec2 girlStart = girl->getPosition();
   touchDown(item(4));
   EXPECT_TRUE(scene->isPicked(4)) << "the fifth item can be taken during the swap";
+  EXPECT_NEAR(boy->getPosition().x, 308 + (-400 - 308) * (now() - swapStarted) / 0.5, 1)
+      << "he walks off at an even pace";
   touchUp(item(4));
   host->advance(swapStarted + 0.5 - 1.0 / 30 - now());
   EXPECT_EQ(girl->getPosition(), girlStart) << "she sets off once he is gone";
@@ -298,6 +354,12 @@ TEST_F(HotelCaptureTest, AFramedPictureStopsTheSceneAndOpensThePhotoScene) {
   EXPECT_EQ(scene->getPhotoFrame()->getPosition(), Vec2(320, 480));
   EXPECT_EQ(scene->getPhotoFrame()->getLocalZOrder(), 10);
   EXPECT_EQ(host->trace().count("effect", "sounds/camera.mp3"), 1u);
+  // The scene's voices are silenced first, so the stop does not cut the shutter.
+  std::vector<std::string> sounds;
+  for (const TraceEvent& e : host->trace().events()) {
+    if (e.kind.starts_with("effect")) sounds.push_back(e.kind + " " + e.name);
+  }
+  EXPECT_EQ(sounds, (std::vector<std::string>{"effect-stop-all ", "effect sounds/camera.mp3"}));
   EXPECT_EQ(wrongTaps(), 0u);
   ASSERT_TRUE(advanceUntilScene("GamePlaySceneSnapShot"));
   const auto captures = host->trace().find("capture", "GalleryImageName.png");

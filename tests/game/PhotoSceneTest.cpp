@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "base/Animations.h"
@@ -83,6 +84,7 @@ TEST_F(PhotoSceneTest, EachSaveRewritesThePictureAndSendsSavePhotoWhileTapsWait)
     SCOPED_TRACE(save);
     const auto before = fs::last_write_time(photoPath());
     tapNode(photo->getSaveButton());
+    EXPECT_EQ(host->trace().count("effect", "selection.mp3"), size_t(save));
     EXPECT_FALSE(Animations::isSceneTouchEnable());
     EXPECT_FALSE(photo->getHomeButton()->isVisible());
     EXPECT_FALSE(photo->getSaveButton()->isVisible());
@@ -123,9 +125,43 @@ TEST_F(PhotoSceneTest, HomeLeadsToTheMainMenu) {
   putPicture("hotel/bg.png");
   Photo* photo = openPhotoScene();
   ASSERT_NE(photo, nullptr);
+  host->trace().clear();
   tapNode(photo->getHomeButton());
-  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 1u);
+  // Whatever still sounds is silenced first, so the stop does not cut the click (the main
+  // menu's own sounds follow).
+  std::vector<std::string> sounds;
+  for (const TraceEvent& e : host->trace().events()) {
+    if (e.kind.starts_with("effect") && sounds.size() < 2) sounds.push_back(e.kind + " " + e.name);
+  }
+  EXPECT_EQ(sounds, (std::vector<std::string>{"effect-stop-all ", "effect selection.mp3"}));
   EXPECT_TRUE(advanceUntilScene("MainMenu"));
+}
+
+// A screen of another shape and size than the design's: the hotel's picture has the
+// screen's pixels, and the photo scene still stretches it over the whole design area.
+class PhotoSceneOnAnotherScreenTest : public PhotoSceneTest {
+ protected:
+  HostOptions options() override {
+    HostOptions o = PhotoSceneTest::options();
+    o.window = {480, 800};
+    return o;
+  }
+};
+
+TEST_F(PhotoSceneOnAnotherScreenTest, TheHotelsPictureFillsTheDesignArea) {
+  launch("GamePlaySceneHotel");
+  host->advance(8);  // past the ad's overlay
+  tap({500, 900});   // the hotel's capture button
+  ASSERT_TRUE(advanceUntilScene("GamePlaySceneSnapShot"));
+  Photo* photo = screen<Photo>();
+  ASSERT_NE(photo, nullptr);
+  ASSERT_NE(photo->getSaveButton(), nullptr) << "the picture was read";
+  EXPECT_EQ(photo->getPhotoSprite()->getTexture()->getContentSize(), Size(480, 800))
+      << "the picture has the screen's pixels";
+  const Rect box = photo->getPhotoSprite()->getBoundingBox();
+  EXPECT_EQ(box.origin, Vec2(0, 0));
+  EXPECT_FLOAT_EQ(box.size.width, 640);
+  EXPECT_FLOAT_EQ(box.size.height, 960);
 }
 
 // Mended: the picture's absence showed nothing and divided the fill scale by zero.
