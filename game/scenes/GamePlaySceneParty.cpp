@@ -160,15 +160,11 @@ void GamePlaySceneParty::placeDecoration() {
 }
 
 void GamePlaySceneParty::onToolDropped(int tool) {
-  // The frame has sent it home; a place let go of in the free play stays where it is.
-  if (isPlaceTool(tool)) return;
-  shakeDecoration(tool);
+  shakeDecoration(tool);  // the frame has sent it home
   panelTimelines[Items]->play(numbered("out", tool), false);
 }
 
-bool GamePlaySceneParty::dropTarget(int tool, gv::Vec2& /*where*/) const {
-  return !isPlaceTool(tool);
-}
+bool GamePlaySceneParty::letGoInPlace(int tool) const { return isPlaceTool(tool); }
 
 bool GamePlaySceneParty::followFinger(int tool, gv::Vec2& where) const {
   if (!isPlaceTool(tool)) return true;

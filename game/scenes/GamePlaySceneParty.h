@@ -64,7 +64,7 @@ class GamePlaySceneParty : public Screen<GamePlaySceneParty, GameSceneFrame> {
   bool onTaskTouch(gv::Vec2 p) override;
   void onToolMoved(int tool, gv::Vec2 p) override;
   void onToolDropped(int tool) override;
-  bool dropTarget(int tool, gv::Vec2& where) const override;
+  bool letGoInPlace(int tool) const override;
   bool followFinger(int tool, gv::Vec2& where) const override;
   void setScreenshotOverlaysVisible(bool visible) override;
 

@@ -191,6 +191,10 @@ void GameSceneFrame::onTouchEnded(gv::Touch* /*touch*/) {
   if (!touchGate) return;
   for (size_t i = 0; i < tools.size(); ++i) {
     if (!tools[i].picked) continue;
+    if (letGoInPlace(int(i))) {
+      letGoOfTool(int(i));
+      continue;
+    }
     dropTool(int(i));
     onToolDropped(int(i));
   }
@@ -423,6 +427,7 @@ void GameSceneFrame::setStandardButtonsVisible(bool visible) {
 }
 
 void GameSceneFrame::takeScreenshot() {
+  inputOpenAtCapture = touchGate;
   disableTouch();
   captureReady = false;
   playEffect("camera.mp3");
@@ -443,7 +448,7 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
   setSceneScale(this);
   if (!succeeded) {
     captureReady = true;
-    enableTouch();
+    if (inputOpenAtCapture) enableTouch();
     return;
   }
   SendMessageWithParams("savePhoto", nullptr);
@@ -479,7 +484,7 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
        gv::Call::create([shown] { setPositionScreenButtom(shown, shown->getPosition(), 0.8f); }),
        gv::ScaleTo::create(0.8, 0.2f), gv::Call::create([this] {
          captureReady = true;
-         enableTouch();
+         if (inputOpenAtCapture) enableTouch();
        })}));
   runChain({{1.5, [preview] {
                preview->removeFromParent();

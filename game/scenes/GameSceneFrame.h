@@ -175,6 +175,9 @@ class GameSceneFrame : public loadAd {
   gv::RefPtr<gv::Sprite> captureButton;
   gv::ParticleSystem* tapSparkle = nullptr;
   bool captureReady = false;
+  // Task input as a screenshot found it: the photo gives back only what it took, so a photo
+  // taken while a chain holds input closed leaves the reopening to that chain.
+  bool inputOpenAtCapture = false;
 
   // Tools whose home is read again after their group has entered, tools let go of by the
   // scene's own rule (a treat that flies to a mouth), and tools that a drop sends elsewhere
@@ -188,6 +191,9 @@ class GameSceneFrame : public loadAd {
   // Where tool i goes when it is let go away from its target: `where` starts as its home;
   // false leaves it where it was let go (it still shrinks back to its rest scale).
   virtual bool dropTarget(int /*tool*/, gv::Vec2& /*where*/) const { return true; }
+  // A held tool the scene lets go of where it is when the finger lifts: no drop, so no sound
+  // stops and its scale stays (a party item slid in the free play).
+  virtual bool letGoInPlace(int /*tool*/) const { return false; }
   // Where held tool i goes as the finger moves: `where` starts under the finger (in the
   // tool's parent's space); a scene may keep it on a rail, or hold it still with false.
   virtual bool followFinger(int /*tool*/, gv::Vec2& /*where*/) const { return true; }

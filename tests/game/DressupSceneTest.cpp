@@ -262,6 +262,7 @@ TEST_F(DressupTest, ASecondPhotoBeforeTheFirstPreviewHasGoneShowsItsOwnPicture) 
 }
 
 TEST_F(DressupTest, AFailedCaptureSavesNothingAndRestoresEverythingAtOnce) {
+  host->advance(5.5);  // the intro has opened task input
   putOn(Dressup::Shoes, 0, 1);
   CaptureCompletion pending;
   scene->setCaptureFunction([&pending](const std::string& /*name*/, CaptureCompletion done) {

@@ -351,10 +351,14 @@ TEST_F(PartyTest, InTheFreePlayAPlaceSlidesOnlyInsideTheBandAndKeepsItsHeight) {
     touchMove(c.finger);
     EXPECT_EQ(scene->getPlace(Party::Garland)->getPosition(), Vec2(c.x, home.y));
   }
+  const float scale = scene->getPlace(Party::Garland)->getScaleX();
+  host->trace().clear();
   touchUp({-20, 500});
   EXPECT_FALSE(scene->isPlaceHeld(Party::Garland));
+  EXPECT_EQ(host->trace().count("effect-stop-all"), 0u) << "letting go silences nothing";
   host->advance(1);
   EXPECT_EQ(scene->getPlace(Party::Garland)->getPosition(), Vec2(640, home.y)) << "left there";
+  EXPECT_EQ(scene->getPlace(Party::Garland)->getScaleX(), scale) << "at the size it was slid at";
   touchDown(place(Party::Flowers));
   EXPECT_EQ(scene->subStep, Party::Flowers);
   touchMove({100, 100});
@@ -381,6 +385,22 @@ TEST_F(PartyTest, TheCaptureButtonWaitsForTheMusicAndAPhotoBringsTheCoverBack) {
   host->advance(1.5);
   EXPECT_TRUE(scene->isCaptureReady());
   EXPECT_TRUE(scene->touchGate);
+}
+
+// A photo gives back only the input it took: one taken just after the music starts leaves
+// the reopening to the music's 4 s chain, so nothing slides before the dance.
+TEST_F(PartyTest, APhotoWhileTheMusicStartsLeavesInputToTheMusicsChain) {
+  playTo(11);  // the music is due
+  const double music = now();
+  rows()[11].act();  // the music player's tap: input closed until the dance
+  ASSERT_FALSE(scene->touchGate);
+  tap(centreOf(scene->getCaptureButton()));
+  ASSERT_EQ(host->trace().count("effect", "camera.mp3"), 1u);
+  host->advance(2);  // the preview has gone
+  EXPECT_TRUE(scene->isCaptureReady());
+  EXPECT_FALSE(scene->touchGate) << "the photo reopened input in the middle of the chain";
+  while (!scene->touchGate && now() < music + 5) host->step();
+  EXPECT_NEAR(now() - music, w(4.0), 0.04) << "the music's chain opens it, on time";
 }
 
 // Home and next both stop the cake's sawing at once, and nothing of the party plays on in
