@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # The whole story played headlessly from the launch call, as one player taps it:
 #   story_run.sh PLAYER TOUR SCRIPTS_DIR OUT SCENE...
-# The run opens with the TOUR script (policy, splash, main menu, level map, the proposal to
-# its level panel) and goes on, by each panel's next button (the next button of the frame
-# after a free-play scene), into every SCENE in turn, played by its own script. The scenes'
-# scripts were written for a scene started on its own, where no banner is up; here the
-# banner is up from the main menu on, so their coordinates are squeezed as the scene is.
+# story_script.py writes the run's script: the TOUR script (policy, splash, main menu, level
+# map, the proposal to its level panel), then every SCENE's own script in turn, each reached
+# by the next button before it, its coordinates squeezed under the banner.
 # The trace must show the screens in story order, each panel's cheer, no wrong tap, and
 # every photo of the free-play scenes in the gallery folder; the hotel's framed picture
 # ends the story in the photo scene, whose save adds the last photo, and home leads back to
-# the main menu. No screen logs a fault and no looped sound plays on into the next screen. The generated script, the
-# trace, the player's log, the gallery and the contact sheet stay in OUT.
+# the main menu. No screen logs a fault and no looped sound plays on into the next screen.
+# The generated script, the trace, the player's log, the gallery and the contact sheet
+# stay in OUT.
 set -euo pipefail
 player="$1"
 tour="$2"
@@ -19,48 +18,12 @@ out="$4"
 shift 4
 rm -rf "$out"
 mkdir -p "$out"
-python3 - "$tour" "$scripts" "$out/story.script" "$@" <<'PY'
-import sys
-tour, scripts, target, scenes = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-# The simulated Java side's 48-pixel banner on a 960-pixel screen: the scene's layer is
-# scaled to 0.95 in height about its bottom edge; x stays.
-squeeze = 1 - 48 / 960
-free_play = {"makeup", "dressup", "party"}
-
-def squeezed(line):
-    words = line.split()
-    if not words or words[0] not in ("tap", "down", "move", "up", "drag"):
-        return line
-    result, rest = [words[0]], words[1:]
-    for _ in range(2 if words[0] == "drag" else 1):
-        if rest[0].startswith("@"):
-            result.append(rest.pop(0))
-        else:
-            x, y = rest.pop(0), float(rest.pop(0))
-            result += [x, f"{squeeze * y:g}"]
-    return " ".join(result + rest)
-
-lines = [open(tour).read()]
-after = "panel"
-for scene in scenes:
-    lines.append(f"# {scene}\nwait 1\n")
-    # The panel's next, or the frame's next button at its place under the squeeze.
-    lines.append("tap @bg/next\n" if after == "panel" else f"tap 580 {squeeze * 900:g}\n")
-    # The new scene's fade-in before its script's first wait counts.
-    lines.append("wait 0.5\n")
-    for line in open(f"{scripts}/{scene}.script"):
-        if not line.startswith("#"):
-            lines.append(squeezed(line.rstrip("\n")) + "\n")
-    after = "free" if scene in free_play else "panel"
-if scenes and scenes[-1] == "hotel":
-    # The photo scene's home leads back to the main menu: the story has come round.
-    lines.append("# home\nwait 0.5\ntap @home\nwait 1.5\nshot main-menu-again\n")
-open(target, "w").write("".join(lines))
-PY
+python3 "$(dirname "$0")/story_script.py" "$tour" "$scripts" "$out/story.script" "$@"
 # The promotion server is refused on loopback at once: the feed falls back as on a device
 # offline, and no name lookup holds the run up.
 "$player" --headless --script "$out/story.script" --seed 7 --ad-close 0.5 --banner-height 48 \
-  --promo-url http://127.0.0.1:9 --window 640x960 --writable "$out/writable" --gallery "$out/gallery" \
+  --promo-url http://127.0.0.1:9 --window 640x960 \
+  --writable "$out/writable" --gallery "$out/gallery" \
   --trace "$out/story.jsonl" --sheet "$out/story-sheet.png" >"$out/story.log" 2>&1 ||
   { tail -20 "$out/story.log"; exit 1; }
 python3 - "$out" "$@" <<'PY'
