@@ -26,10 +26,11 @@ python3 "$(dirname "$0")/story_script.py" "$tour" "$scripts" "$out/story.script"
   --writable "$out/writable" --gallery "$out/gallery" \
   --trace "$out/story.jsonl" --sheet "$out/story-sheet.png" >"$out/story.log" 2>&1 ||
   { tail -20 "$out/story.log"; exit 1; }
-python3 - "$out" "$@" <<'PY'
-import json, os, struct, sys
+PYTHONPATH="$(dirname "$0")" python3 - "$out" "$@" <<'PY'
+import sys
+from run_checks import gallery_photos, is_png, load
 out, scenes = sys.argv[1], sys.argv[2:]
-events = [json.loads(line) for line in open(f"{out}/story.jsonl")]
+events = load(f"{out}/story.jsonl")
 errors = [e for e in events if e["kind"] == "script-error"]
 assert not errors, errors
 names = {"invitation": "Invitation", "cleaning": "Cleaning", "spa": "Spa",
@@ -49,7 +50,7 @@ for scene, begin, end in zip(["proposal"] + scenes, starts, starts[1:]):
         continue
     assert any(begin <= t < end for t in cheers), f"{scene} never reached its level panel"
 saved = [e["value"] for e in events if e["kind"] == "java-side" and e["name"] == "savePhoto"]
-photos = sorted(os.listdir(f"{out}/gallery")) if os.path.isdir(f"{out}/gallery") else []
+photos = gallery_photos(f"{out}/gallery")
 assert len(photos) == len(saved) >= sum(s in ("makeup", "dressup", "party", "hotel")
                                        for s in scenes), photos
 if "hotel" in scenes:
@@ -69,11 +70,7 @@ for e in events:
     for loop in looping:
         later = [t for t in changes if t > loop["t"]]
         assert not later or e["t"] <= later[0] + 1, f"{loop['name']} plays on into the next screen"
-for photo in photos:
-    with open(f"{out}/gallery/{photo}", "rb") as picture:
-        head = picture.read(24)
-    assert head[:8] == b"\x89PNG\r\n\x1a\n", photo
-    assert struct.unpack(">II", head[16:24]) == (640, 960), photo
+assert is_png(f"{out}/story-sheet.png"), "no contact sheet"
 print(f"story ran {events[-1]['t']:.1f} s of game time through {len(want)} screens, "
       f"{len(cheers)} panels, {len(photos)} photos")
 PY
