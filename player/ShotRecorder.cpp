@@ -33,6 +33,8 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   if (!renderer_ || renderer_->outputWidth() != width || renderer_->outputHeight() != height) {
     renderer_ = gv::Renderer::createSoftware(width, height);
     if (!renderer_) return false;
+    // Shots are the only frames a headless run draws, so the pictures' own copies can go.
+    renderer_->setFreesUploadedPixels(true);
   }
   gv::DrawList list;
   stage.buildDrawList(list);

@@ -266,6 +266,73 @@ TEST_F(TextureCacheTest, APictureIsSizedAtOnceAndDecodedOnceWhenItsPixelsAreFirs
   EXPECT_EQ(host->trace().count("log"), 0u);
 }
 
+TEST_F(TextureCacheTest, ARendererThatFreesUploadedPicturesLeavesTheCopyToThoseThatReadIt) {
+  // Draws the stage through `renderer` and says whether the middle of its picture is red.
+  const auto drawsRed = [](Renderer& renderer) {
+    DrawList list;
+    Stage::get().buildDrawList(list);
+    renderer.drawFrame(list, Stage::get().getVisibleSize());
+    const SDL_Surface* target = renderer.targetSurface();
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    const auto* row = static_cast<const Uint8*>(target->pixels) + (target->h / 2) * target->pitch;
+    SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[target->w / 2], target->format, &r, &g, &b,
+                &a);
+    return r == 255 && g == 0 && b == 0;
+  };
+  const auto freeing = [] {
+    std::unique_ptr<Renderer> renderer = Renderer::createSoftware(64, 96);
+    renderer->setFreesUploadedPixels(true);
+    return renderer;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Texture&)> before;  // what happens before the freeing renderer draws
+    bool keptAfterUpload;
+    int decodes;  // of the file, by the end of the case
+  };
+  const Case cases[] = {
+      {"nothing reads it", [](Texture&) {}, false, 2},
+      {"a pixel was read first", [](Texture& t) { EXPECT_EQ(t.pixelAt(7, 3), kRed); }, true, 1},
+      {"its surface was asked for first", [](Texture& t) { EXPECT_NE(t.getSurface(), nullptr); },
+       true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache().removeAllTextures();
+    Sprite* sprite = showInTheMiddle("red.png");
+    sprite->setScale(8);
+    Texture* texture = sprite->getTexture();
+    ASSERT_NE(texture, nullptr);
+    const uint64_t decodesBefore = Texture::decodeCount();
+    c.before(*texture);
+    std::unique_ptr<Renderer> window = freeing();
+    EXPECT_TRUE(drawsRed(*window));
+    EXPECT_EQ(texture->holdsPixels(), c.keptAfterUpload);
+    EXPECT_TRUE(drawsRed(*window)) << "its own copy draws on";
+    // Another renderer needs the pixels again, then a reader does: both get them.
+    std::unique_ptr<Renderer> shots = Renderer::createSoftware(64, 96);
+    EXPECT_TRUE(drawsRed(*shots));
+    EXPECT_EQ(texture->pixelAt(7, 3), kRed);
+    EXPECT_TRUE(drawsRed(*freeing()));
+    EXPECT_TRUE(texture->holdsPixels()) << "a reader's copy is never freed";
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + c.decodes);
+    sprite->removeFromParent();
+  }
+  // A picture made from pixels in memory has no file to decode again.
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(pixels, nullptr, SDL_MapRGBA(pixels->format, 255, 0, 0, 255));
+  Sprite* made = Sprite::create();
+  made->setTexture(Texture::createFromSurface(pixels, "made"));
+  made->setScale(8);
+  made->setPosition(Stage::get().getVisibleSize().width / 2,
+                    Stage::get().getVisibleSize().height / 2);
+  layer->addChild(made);
+  EXPECT_TRUE(drawsRed(*freeing()));
+  EXPECT_TRUE(made->getTexture()->holdsPixels());
+  EXPECT_TRUE(drawsRed(*Renderer::createSoftware(64, 96)));
+  EXPECT_EQ(host->trace().count("log"), 0u);
+}
+
 TEST_F(TextureCacheTest, APngWhosePixelsDoNotDecodeIsLoggedOnceWhenFirstNeededAndDrawsNothing) {
   const std::string png = bytesOf("red.png");
   ASSERT_GT(png.size(), 33u);
