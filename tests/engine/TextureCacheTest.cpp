@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "gv/render/ScreenCapture.h"
 #include "gv/service/FileUtils.h"
 #include "gv/texture/TextureCache.h"
+#include "gv/texture/TexturePrefetch.h"
 
 namespace gv::test {
 namespace {
@@ -420,6 +422,47 @@ TEST_F(TextureCacheTest, APictureThatFailsInTheBackgroundIsLoggedWhenFirstNeeded
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].name, "texture");
   EXPECT_NE(lines[0].value.find("cut.png"), std::string::npos) << lines[0].value;
+}
+
+TEST_F(TextureCacheTest, PrefetchedPicturesDecodeAheadAndOutliveTheCacheBeingEmptied) {
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "a window decodes ahead" : "headless");
+    std::optional<DecodingAhead> ahead;
+    if (window) ahead.emplace();
+    cache().removeAllTextures();
+    host->trace().clear();
+    const uint64_t decodesBefore = Texture::decodeCount();
+    RefPtr<TexturePrefetch> next =
+        TexturePrefetch::create({"red.png", "missing.png", "misc/blue.png", "red.png"});
+    EXPECT_EQ(next->size(), 3u) << "the missing one is left out";
+    EXPECT_EQ(host->trace().count("log"), 1u) << "and said once";
+    Texture* red = cache().getTextureForKey("red.png");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->getContentSize(), Size(8, 4)) << "sized at once";
+    if (window) {
+      EXPECT_TRUE(decodedWithinTenSeconds(*red)) << "nobody asked for its pixels";
+    } else {
+      host->step(5);
+      EXPECT_FALSE(red->isDecoded()) << "a headless run decodes only what it needs";
+    }
+    // The next screen empties the cache as it is built, then asks for the same pictures.
+    cache().removeAllTextures();
+    cache().removeUnusedTextures();
+    host->step();
+    Sprite* sprite = showInTheMiddle("red.png");
+    EXPECT_EQ(sprite->getTexture(), red) << "the work done ahead is used";
+    drawTheStage();
+    EXPECT_EQ(red->pixelAt(7, 3), kRed);
+    // Ahead, both decoded once; headless, only the one drawn.
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + (window ? 2 : 1));
+    sprite->removeFromParent();
+    // Once the prefetch is dropped, an emptied cache forgets its pictures as before.
+    const uint64_t blueSerial = cache().addImage("misc/blue.png")->getSerial();
+    next.reset();
+    cache().removeAllTextures();
+    host->step();
+    EXPECT_NE(cache().addImage("misc/blue.png")->getSerial(), blueSerial);
+  }
 }
 
 }  // namespace

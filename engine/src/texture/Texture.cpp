@@ -175,7 +175,7 @@ Texture* Texture::createFromFile(const std::string& fullPath) {
     auto* texture = new Texture(nullptr, fullPath, int(width), int(height));
     texture->fromFile_ = true;
     texture->autorelease();
-    queueDecodeAhead(texture);
+    texture->decodeAhead();
     return texture;
   }
   // Not a PNG, or a header without a size: only a decode can tell what it is.
@@ -227,6 +227,10 @@ bool Texture::holdsPixels() const {
   return surface_ != nullptr;
 }
 
+void Texture::decodeAhead() const {
+  if (fromFile_ && !isDecoded()) queueDecodeAhead(this);
+}
+
 void Texture::beginDecodeAhead() {
   DecodeAheadPool& pool = decodeAheadPool();
   std::lock_guard<std::mutex> lock(pool.mutex);
@@ -269,7 +273,8 @@ void Texture::decodeAheadWorker() {
     pool.queue.pop_front();
     pool.inFlight.push_back(texture);
     lock.unlock();
-    texture->decode();
+    // Once is enough: a renderer may have freed the pixels since, holding its own copy.
+    if (!texture->isDecoded()) texture->decode();
     lock.lock();
     pool.inFlight.erase(std::find(pool.inFlight.begin(), pool.inFlight.end(), texture));
     pool.finished.notify_all();

@@ -57,6 +57,9 @@ class Texture : public Ref {
   // shows never depends on a worker's speed. Off by default. Main thread only.
   static void beginDecodeAhead();
   static void endDecodeAhead();
+  // Queues this picture for the background threads, if decoding ahead is on and it was
+  // never decoded (a TexturePrefetch of a picture made before a window existed).
+  void decodeAhead() const;
   // Unique for the life of the process; renderers key their GPU copies by it.
   uint64_t getSerial() const { return serial_; }
 
