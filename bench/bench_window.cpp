@@ -6,10 +6,16 @@
 //
 // Goals: no frame over 33.3 ms of logic plus drawing; the worst logic frame at most 8 ms;
 // the game's own heap at most 40 MB. Each figure is the median of the iterations.
+//
+// The game's own heap is the allocator's bytes in use above what they were before the game
+// first started (SDL, the window and its renderer made). Under Mesa's OpenGL (0) the driver's own
+// allocations, its copies of the pictures and its per-frame work, are in that figure too;
+// with SDL's software renderer in the window (1) the renderer's copies of the pictures
+// stand for the driver's and nothing else is added.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -130,13 +136,15 @@ double percentile(std::vector<double> values, double p) {
 double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
 void BM_WindowProposalPlaythrough(benchmark::State& state) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gv-bench-window";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("gv-bench-window-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string script = (folder / "proposal.script").string();
   std::ofstream(script) << proposalFromTheMap();
+  const bool software = state.range(0) == 1;
   SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
   std::unique_ptr<gv::Renderer> renderer =
-      window != nullptr ? gv::Renderer::createForWindow(window) : nullptr;
+      window != nullptr ? gv::Renderer::createForWindow(window, software) : nullptr;
   if (!renderer) {
     state.SkipWithError("no window renderer");
     return;
@@ -148,7 +156,16 @@ void BM_WindowProposalPlaythrough(benchmark::State& state) {
   options.traceFile = (folder / "trace.jsonl").string();
   options.seed = 7;
 
-  std::vector<double> medians, p99s, worsts, logicMedians, logicWorsts, overBudget, heapPeaks;
+  {
+    gv::DrawList empty;  // the renderer's own set-up is not the game's
+    renderer->drawFrame(empty, {kWidth, kHeight});
+    renderer->present();
+  }
+  // Measured once: a run's leftovers (the renderer's copies of its pictures, freed on the
+  // next draw) are not the next run's baseline.
+  const double heapBefore = heapMegabytes();
+  std::vector<double> medians, p99s, worsts, logicMedians, logicWorsts, overBudget, heapPeaks,
+      gameHeaps;
   std::string worstLogicAt;
   for (auto _ : state) {
     gv::SceneFile::clearCache();  // every iteration is a fresh start of the game
@@ -177,12 +194,25 @@ void BM_WindowProposalPlaythrough(benchmark::State& state) {
     logicWorsts.push_back(worstLogic->logicMs);
     overBudget.push_back(over);
     heapPeaks.push_back(heapPeak);
+    gameHeaps.push_back(heapPeak - heapBefore);
     worstLogicAt = worstLogic->screen;
     std::printf(
         "run %zu: %zu frames, total median %.2f p99 %.2f worst %.2f ms, %d over 33.3 ms; "
-        "logic worst %.2f ms at %.2f s on %s; heap peak %.1f MB\n",
+        "logic worst %.2f ms at %.2f s on %s; heap peak %.1f MB, the game's %.1f MB\n",
         medians.size(), frames.size(), medians.back(), p99s.back(), worsts.back(), over,
-        worstLogic->logicMs, worstLogic->at, worstLogic->screen.c_str(), heapPeak);
+        worstLogic->logicMs, worstLogic->at, worstLogic->screen.c_str(), heapPeak,
+        gameHeaps.back());
+    std::vector<const Frame*> slowest;
+    for (const Frame& frame : frames) slowest.push_back(&frame);
+    const size_t shown = std::min<size_t>(5, slowest.size());
+    std::partial_sort(slowest.begin(), slowest.begin() + ptrdiff_t(shown), slowest.end(),
+                      [](const Frame* a, const Frame* b) {
+                        return a->logicMs + a->drawMs > b->logicMs + b->drawMs;
+                      });
+    for (size_t i = 0; i < shown; ++i) {
+      std::printf("  slow frame at %.2f s on %s: logic %.2f ms, drawing %.2f ms\n", slowest[i]->at,
+                  slowest[i]->screen.c_str(), slowest[i]->logicMs, slowest[i]->drawMs);
+    }
     std::fflush(stdout);
     state.SetIterationTime(since(started) / 1000);
   }
@@ -196,10 +226,17 @@ void BM_WindowProposalPlaythrough(benchmark::State& state) {
   state.counters["logic_median_ms"] = median(logicMedians);
   state.counters["logic_worst_ms"] = median(logicWorsts);
   state.counters["heap_peak_mb"] = median(heapPeaks);
-  state.SetLabel("worst logic frame on " + worstLogicAt);
+  state.counters["game_heap_peak_mb"] = median(gameHeaps);
+  state.SetLabel(std::string(software ? "software" : "OpenGL") + ", worst logic frame on " +
+                 worstLogicAt);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_WindowProposalPlaythrough)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(5);
+BENCHMARK(BM_WindowProposalPlaythrough)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(5);
 
 }  // namespace
 
