@@ -462,6 +462,11 @@ TEST_F(TextureCacheTest, PrefetchedPicturesDecodeAheadAndOutliveTheCacheBeingEmp
     cache().removeAllTextures();
     host->step();
     EXPECT_NE(cache().addImage("misc/blue.png")->getSerial(), blueSerial);
+    // A capture that rewrites a prefetched file drops the old picture for good.
+    RefPtr<TexturePrefetch> again = TexturePrefetch::create({"red.png"});
+    const uint64_t redSerial = cache().getTextureForKey("red.png")->getSerial();
+    cache().removeTextureForKey("red.png");
+    EXPECT_NE(cache().addImage("red.png")->getSerial(), redSerial);
   }
 }
 

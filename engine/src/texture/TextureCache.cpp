@@ -54,6 +54,7 @@ void TextureCache::removeTextureForKey(const std::string& file) {
   const std::string path = Stage::get().files().fullPathForFilename(file);
   textures_.erase(path.empty() ? file : path);
   failed_.erase(path.empty() ? file : path);
+  prefetched_.erase(path.empty() ? file : path);  // its picture on disk is another now
 }
 
 }  // namespace gv
