@@ -3,11 +3,13 @@
 // once in the process and as a whole process from exec to exit.
 //
 // Goals: a 60 s run of the whole process at least 1000 times faster than real time (60 ms)
-// without shots, at least 300 times with them; its resident peak at most 60 MB.
+// without shots, at least 300 times with them; the headless tour's resident peak at most
+// 60 MB.
 //
 // Beside it, the photo capture of a real scene at a phone's 1080 x 1920: the proposal scene
 // after its intro, through the default software renderer and through a window's
-// accelerated one (SDL's offscreen driver). Goal: a capture under 50 ms.
+// accelerated one (SDL's offscreen driver). Goals: a capture under 50 ms from request to
+// completion; its main thread's share (main_draw_ms plus main_finish_ms) at most 8 ms.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HeadlessRun.h"
@@ -39,6 +42,7 @@ extern char** environ;
 namespace {
 
 constexpr double kRunSeconds = 60;
+constexpr double kTourSeconds = 143.8;  // the waits of scripts/play.script
 using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
@@ -93,22 +97,10 @@ BENCHMARK(BM_HeadlessProposalToItsPanel)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
 
-// The runner as a person starts it, from exec to exit: a 60 s run of the proposal, without
-// shots (0) or with the script's shots and a contact sheet (1).
-void BM_WholeProcessRunOfSixtySeconds(benchmark::State& state) {
-  const bool shots = state.range(0) != 0;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gv-bench-process";
-  std::filesystem::create_directories(folder);
-  std::vector<std::string> words = {GV_PLAYER,  "--headless",
-                                    "--start",  "GamePlaySceneProposal",
-                                    "--script", GV_PROPOSAL_SCRIPT,
-                                    "--until",  "60",
-                                    "--seed",   "7"};
-  if (shots) {
-    for (const char* word : {"--shots", "", "--sheet", ""}) words.emplace_back(word);
-    words[words.size() - 3] = (folder / "shots").string();
-    words[words.size() - 1] = (folder / "sheet.png").string();
-  }
+// Runs the runner with `words` as a person starts it, from exec to exit, once an iteration;
+// reports the median against `simulatedSeconds` of game time and the resident peak.
+void timeWholeProcess(benchmark::State& state, std::vector<std::string> words,
+                      double simulatedSeconds) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -134,18 +126,51 @@ void BM_WholeProcessRunOfSixtySeconds(benchmark::State& state) {
     peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
   }
   posix_spawn_file_actions_destroy(&quiet);
-  if (!times.empty()) {
-    std::sort(times.begin(), times.end());
-    state.counters["x_real_time"] = kRunSeconds * 1000 / times[times.size() / 2];
-    // The whole process's resident peak, libraries included: the tour's memory goal is 60 MB.
-    state.counters["peak_rss_mb"] = double(peakKilobytes) / 1024;
+  if (times.empty()) return;
+  std::sort(times.begin(), times.end());
+  state.counters["x_real_time"] = simulatedSeconds * 1000 / times[times.size() / 2];
+  // The whole process's resident peak, libraries included.
+  state.counters["peak_rss_mb"] = double(peakKilobytes) / 1024;
+}
+
+// A 60 s run of the proposal, without shots (0) or with the script's shots and a contact
+// sheet (1).
+void BM_WholeProcessRunOfSixtySeconds(benchmark::State& state) {
+  const bool shots = state.range(0) != 0;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gv-bench-process";
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> words = {GV_PLAYER,  "--headless",
+                                    "--start",  "GamePlaySceneProposal",
+                                    "--script", GV_PROPOSAL_SCRIPT,
+                                    "--until",  "60",
+                                    "--seed",   "7"};
+  if (shots) {
+    words.insert(words.end(), {"--shots", (folder / "shots").string(), "--sheet",
+                               (folder / "sheet.png").string()});
   }
+  timeWholeProcess(state, words, kRunSeconds);
   state.SetLabel(shots ? "with shots and a sheet" : "no shots");
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_WholeProcessRunOfSixtySeconds)
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The headless tour of scripts/play (the start, the menus, the level map, the proposal to
+// its panel) with its shots and contact sheet. Goal: a resident peak of at most 60 MB.
+void BM_WholeProcessHeadlessTour(benchmark::State& state) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gv-bench-tour";
+  std::filesystem::create_directories(folder);
+  timeWholeProcess(state,
+                   {GV_PLAYER, "--headless", "--script", GV_TOUR_SCRIPT, "--seed", "7", "--shots",
+                    (folder / "shots").string(), "--sheet", (folder / "sheet.png").string()},
+                   kTourSeconds);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WholeProcessHeadlessTour)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
@@ -170,13 +195,35 @@ void BM_CaptureOfTheProposalScene(benchmark::State& state) {
     gv::setCaptureRenderer(renderer.get());
   }
   bool done = false, succeeded = false;
-  for (auto _ : state) {
+  const auto request = [&] {
     done = false;
     gv::captureScreen("GalleryImageName.png", [&](bool ok, const std::string&) {
       done = true;
       succeeded = ok;
     });
+  };
+  std::vector<double> drawMs, finishMs;
+  for (auto _ : state) {
+    request();
     while (!done) host.step();
+    // The main thread's share, apart: the frame that draws the picture, then (after the
+    // worker has had the time that frames give it in a window) the frame that completes it.
+    state.PauseTiming();
+    request();
+    const auto start = Clock::now();
+    host.step();
+    drawMs.push_back(millisecondsSince(start));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto finish = Clock::now();
+    while (!done) host.step();
+    finishMs.push_back(millisecondsSince(finish));
+    state.ResumeTiming();
+  }
+  std::sort(drawMs.begin(), drawMs.end());
+  std::sort(finishMs.begin(), finishMs.end());
+  if (!drawMs.empty()) {
+    state.counters["main_draw_ms"] = drawMs[drawMs.size() / 2];
+    state.counters["main_finish_ms"] = finishMs[finishMs.size() / 2];
   }
   if (!succeeded) state.SkipWithError("the capture failed");
   state.SetLabel(accelerated ? "1080x1920 accelerated" : "1080x1920 software");

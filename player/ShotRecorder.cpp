@@ -33,6 +33,8 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   if (!renderer_ || renderer_->outputWidth() != width || renderer_->outputHeight() != height) {
     renderer_ = gv::Renderer::createSoftware(width, height);
     if (!renderer_) return false;
+    // Shots are the only frames a headless run draws, so the pictures' own copies can go.
+    renderer_->setFreesUploadedPixels(true);
   }
   gv::DrawList list;
   stage.buildDrawList(list);
@@ -59,7 +61,10 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   return true;
 }
 
-bool ShotRecorder::writeContactSheet(const std::string& path) const {
+bool ShotRecorder::writeContactSheet(const std::string& path) {
+  // The sheet comes after the last shot: the renderer's copies of the pictures can go first,
+  // so the sheet does not raise the run's peak.
+  renderer_.reset();
   const int count = int(thumbnails_.size());
   const int columns = std::clamp(count, 1, kColumns);
   const int rows = std::max(1, (count + columns - 1) / columns);

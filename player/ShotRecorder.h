@@ -20,7 +20,7 @@ class ShotRecorder {
   explicit ShotRecorder(bool keepThumbnails = false) : keepThumbnails_(keepThumbnails) {}
   // Shots are drawn at the frame size: the device's pixels the stage's view reports.
   bool shoot(const std::string& path, const std::string& label);
-  bool writeContactSheet(const std::string& path) const;
+  bool writeContactSheet(const std::string& path);
   // The thumbnails kept for the sheet.
   size_t count() const { return thumbnails_.size(); }
   // Drawn over the stage's frame in every shot: what the platform shows above the game.

@@ -25,6 +25,7 @@
 #include "gv/stage/Stage.h"
 #include "gv/stage/View.h"
 #include "gv/texture/TextureCache.h"
+#include "gv/texture/TexturePrefetch.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneSnapShot.h"
 #include "screens/GamePlaySceneSelection.h"
@@ -130,6 +131,15 @@ void GameSceneFrame::onEnter() {
 void GameSceneFrame::onFadeInDone() {
   loadAd::onFadeInDone();
   playIntro();
+  // The story page and the panel come at the end: their pictures decode while the scene
+  // plays, so the frame that shows them only uploads them.
+  std::vector<std::string> next;
+  if (profile.storyPage != nullptr) next = gv::SceneFile::pictures(profile.storyPage);
+  if (profile.levelPanel) {
+    const std::vector<std::string> panel = LevelUp::panelPictures(profile.number);
+    next.insert(next.end(), panel.begin(), panel.end());
+  }
+  if (!next.empty()) endPictures = gv::TexturePrefetch::create(next);
 }
 
 gv::Vec2 GameSceneFrame::offstagePosition(int /*k*/, gv::Vec2 home) const { return {1040, home.y}; }

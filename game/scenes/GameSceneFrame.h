@@ -16,6 +16,7 @@
 #include "gv/base/RefPtr.h"
 #include "gv/node/Sprite.h"
 #include "gv/render/ScreenCapture.h"
+#include "gv/texture/TexturePrefetch.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/PagedItemGrid.h"
 #include "scenes/SceneProfile.h"
@@ -222,6 +223,7 @@ class GameSceneFrame : public loadAd {
   gv::RefPtr<gv::Sprite> photoFrame;  // on screen while the photo scene's picture is taken
   // Stand in for tools the scene file lacks (already logged): out of the tree, never hit.
   std::vector<gv::RefPtr<gv::Node>> missingTools;
+  gv::RefPtr<gv::TexturePrefetch> endPictures;  // the story page's and the panel's
 
  protected:
   // False for a scene whose rules take taps from its first frame, whatever touchGate says.

@@ -15,6 +15,7 @@
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
 #include "gv/texture/TextureCache.h"
+#include "gv/texture/TexturePrefetch.h"
 #include "gv/timeline/Timeline.h"
 #include "gv/ui/Button.h"
 #include "screens/LevelUp.h"
@@ -115,6 +116,8 @@ void GamePlaySceneSelection::onButton(int index, gv::Button* button) {
   gv::Stage::get().events().removeAllListeners();
   pickAllowed = false;
   playEffect(selectionSound);
+  // The zoom gives the workers its 0.7 s to decode the scene's pictures.
+  nextScenePictures = gv::TexturePrefetch::create(LevelUp::scenePictures(sceneNumber));
   runChain({
       {0, [this, sceneNumber] { mapTimeline->play(numbered("zoom", sceneNumber), false); }},
       {kZoomSeconds, [sceneNumber] { LevelUp::runSceneNumber(sceneNumber); }},

@@ -5,6 +5,7 @@
 #include "base/Screen.h"
 #include "gv/base/RefPtr.h"
 #include "gv/node/Sprite.h"
+#include "gv/texture/TexturePrefetch.h"
 #include "gv/timeline/Timeline.h"
 
 namespace gv {
@@ -53,4 +54,5 @@ class GamePlaySceneSelection : public Screen<GamePlaySceneSelection> {
   int buttonCount = 0;
   int chosen = 0;
   bool pickAllowed = false;
+  gv::RefPtr<gv::TexturePrefetch> nextScenePictures;  // held until the chosen scene is built
 };

@@ -19,6 +19,7 @@
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
 #include "gv/timeline/Timeline.h"
+#include "scenes/SceneProfile.h"
 #include "screens/GamePlaySceneSelection.h"
 
 namespace {
@@ -125,6 +126,18 @@ void LevelUp::showLevel() {
 }
 
 bool LevelUp::hasSceneNumber(int n) { return findStoryScene(n) != nullptr; }
+
+std::vector<std::string> LevelUp::scenePictures(int n) {
+  const SceneProfile* profile = hasSceneNumber(n) ? findSceneProfile(n) : nullptr;
+  return profile != nullptr ? gv::SceneFile::pictures(profile->mainFile)
+                            : std::vector<std::string>{};
+}
+
+std::vector<std::string> LevelUp::panelPictures(int level) {
+  std::vector<std::string> files = gv::SceneFile::pictures(kPanelFile);
+  files.push_back(numbered("levelupNumebrs/lev-", level, ".png"));
+  return files;
+}
 
 void LevelUp::runSceneNumber(int n) {
   const ScreenEntry* entry = findStoryScene(n);

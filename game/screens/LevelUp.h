@@ -3,6 +3,9 @@
 // story scene by its number (1 to 10), for the panel and the level map alike.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "base/loadAd.h"
 #include "gv/base/RefPtr.h"
 #include "gv/event/EventListener.h"
@@ -28,6 +31,10 @@ class LevelUp : public loadAd {
   static void runSceneNumber(int n);
   // True when story scene `n` exists, so a button that leads to it may act.
   static bool hasSceneNumber(int n);
+  // What story scene `n`'s own file shows, and what the panel for `level` shows: for the
+  // screen before to prefetch. Empty for a scene that does not exist.
+  static std::vector<std::string> scenePictures(int n);
+  static std::vector<std::string> panelPictures(int level);
 
   // Never claims the touch: the scene underneath hears it too.
   bool onTouchBegan(gv::Touch* touch);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "gv/render/ScreenCapture.h"
 #include "gv/service/FileUtils.h"
 #include "gv/texture/TextureCache.h"
+#include "gv/texture/TexturePrefetch.h"
 
 namespace gv::test {
 namespace {
@@ -266,6 +268,73 @@ TEST_F(TextureCacheTest, APictureIsSizedAtOnceAndDecodedOnceWhenItsPixelsAreFirs
   EXPECT_EQ(host->trace().count("log"), 0u);
 }
 
+TEST_F(TextureCacheTest, ARendererThatFreesUploadedPicturesLeavesTheCopyToThoseThatReadIt) {
+  // Draws the stage through `renderer` and says whether the middle of its picture is red.
+  const auto drawsRed = [](Renderer& renderer) {
+    DrawList list;
+    Stage::get().buildDrawList(list);
+    renderer.drawFrame(list, Stage::get().getVisibleSize());
+    const SDL_Surface* target = renderer.targetSurface();
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    const auto* row = static_cast<const Uint8*>(target->pixels) + (target->h / 2) * target->pitch;
+    SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[target->w / 2], target->format, &r, &g, &b,
+                &a);
+    return r == 255 && g == 0 && b == 0;
+  };
+  const auto freeing = [] {
+    std::unique_ptr<Renderer> renderer = Renderer::createSoftware(64, 96);
+    renderer->setFreesUploadedPixels(true);
+    return renderer;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Texture&)> before;  // what happens before the freeing renderer draws
+    bool keptAfterUpload;
+    int decodes;  // of the file, by the end of the case
+  };
+  const Case cases[] = {
+      {"nothing reads it", [](Texture&) {}, false, 2},
+      {"a pixel was read first", [](Texture& t) { EXPECT_EQ(t.pixelAt(7, 3), kRed); }, true, 1},
+      {"its surface was asked for first", [](Texture& t) { EXPECT_NE(t.getSurface(), nullptr); },
+       true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache().removeAllTextures();
+    Sprite* sprite = showInTheMiddle("red.png");
+    sprite->setScale(8);
+    Texture* texture = sprite->getTexture();
+    ASSERT_NE(texture, nullptr);
+    const uint64_t decodesBefore = Texture::decodeCount();
+    c.before(*texture);
+    std::unique_ptr<Renderer> window = freeing();
+    EXPECT_TRUE(drawsRed(*window));
+    EXPECT_EQ(texture->holdsPixels(), c.keptAfterUpload);
+    EXPECT_TRUE(drawsRed(*window)) << "its own copy draws on";
+    // Another renderer needs the pixels again, then a reader does: both get them.
+    std::unique_ptr<Renderer> shots = Renderer::createSoftware(64, 96);
+    EXPECT_TRUE(drawsRed(*shots));
+    EXPECT_EQ(texture->pixelAt(7, 3), kRed);
+    EXPECT_TRUE(drawsRed(*freeing()));
+    EXPECT_TRUE(texture->holdsPixels()) << "a reader's copy is never freed";
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + c.decodes);
+    sprite->removeFromParent();
+  }
+  // A picture made from pixels in memory has no file to decode again.
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(pixels, nullptr, SDL_MapRGBA(pixels->format, 255, 0, 0, 255));
+  Sprite* made = Sprite::create();
+  made->setTexture(Texture::createFromSurface(pixels, "made"));
+  made->setScale(8);
+  made->setPosition(Stage::get().getVisibleSize().width / 2,
+                    Stage::get().getVisibleSize().height / 2);
+  layer->addChild(made);
+  EXPECT_TRUE(drawsRed(*freeing()));
+  EXPECT_TRUE(made->getTexture()->holdsPixels());
+  EXPECT_TRUE(drawsRed(*Renderer::createSoftware(64, 96)));
+  EXPECT_EQ(host->trace().count("log"), 0u);
+}
+
 TEST_F(TextureCacheTest, APngWhosePixelsDoNotDecodeIsLoggedOnceWhenFirstNeededAndDrawsNothing) {
   const std::string png = bytesOf("red.png");
   ASSERT_GT(png.size(), 33u);
@@ -353,6 +422,52 @@ TEST_F(TextureCacheTest, APictureThatFailsInTheBackgroundIsLoggedWhenFirstNeeded
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].name, "texture");
   EXPECT_NE(lines[0].value.find("cut.png"), std::string::npos) << lines[0].value;
+}
+
+TEST_F(TextureCacheTest, PrefetchedPicturesDecodeAheadAndOutliveTheCacheBeingEmptied) {
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "a window decodes ahead" : "headless");
+    std::optional<DecodingAhead> ahead;
+    if (window) ahead.emplace();
+    cache().removeAllTextures();
+    host->trace().clear();
+    const uint64_t decodesBefore = Texture::decodeCount();
+    RefPtr<TexturePrefetch> next =
+        TexturePrefetch::create({"red.png", "missing.png", "misc/blue.png", "red.png"});
+    EXPECT_EQ(next->size(), 3u) << "the missing one is left out";
+    EXPECT_EQ(host->trace().count("log"), 1u) << "and said once";
+    Texture* red = cache().getTextureForKey("red.png");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->getContentSize(), Size(8, 4)) << "sized at once";
+    if (window) {
+      EXPECT_TRUE(decodedWithinTenSeconds(*red)) << "nobody asked for its pixels";
+    } else {
+      host->step(5);
+      EXPECT_FALSE(red->isDecoded()) << "a headless run decodes only what it needs";
+    }
+    // The next screen empties the cache as it is built, then asks for the same pictures.
+    cache().removeAllTextures();
+    cache().removeUnusedTextures();
+    host->step();
+    Sprite* sprite = showInTheMiddle("red.png");
+    EXPECT_EQ(sprite->getTexture(), red) << "the work done ahead is used";
+    drawTheStage();
+    EXPECT_EQ(red->pixelAt(7, 3), kRed);
+    // Ahead, both decoded once; headless, only the one drawn.
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + (window ? 2 : 1));
+    sprite->removeFromParent();
+    // Once the prefetch is dropped, an emptied cache forgets its pictures as before.
+    const uint64_t blueSerial = cache().addImage("misc/blue.png")->getSerial();
+    next.reset();
+    cache().removeAllTextures();
+    host->step();
+    EXPECT_NE(cache().addImage("misc/blue.png")->getSerial(), blueSerial);
+    // A capture that rewrites a prefetched file drops the old picture for good.
+    RefPtr<TexturePrefetch> again = TexturePrefetch::create({"red.png"});
+    const uint64_t redSerial = cache().getTextureForKey("red.png")->getSerial();
+    cache().removeTextureForKey("red.png");
+    EXPECT_NE(cache().addImage("red.png")->getSerial(), redSerial);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a target, a capture button, a story page from tests/data/game) and on the proposal scene
 // for the standard buttons during the intro.
 #include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "gv/action/Wait.h"
 #include "gv/menu/Menu.h"
 #include "gv/node/Sprite.h"
+#include "gv/scene/SceneFile.h"
 #include "gv/service/FileUtils.h"
 #include "gv/service/RecordingAudioBackend.h"
 #include "gv/texture/TextureCache.h"
@@ -266,6 +268,52 @@ TEST_F(SceneFrameTest, AMissingNamedChildIsLoggedOnceByFileAndNameAndLeftOut) {
   ASSERT_EQ(lines.size() - before, 1u);
   EXPECT_NE(lines.back().value.find("frame-tools.csb"), std::string::npos) << lines.back().value;
   EXPECT_NE(lines.back().value.find("\"tool1\""), std::string::npos) << lines.back().value;
+}
+
+// Every picture `files` names, as the texture cache has it now.
+std::map<std::string, Texture*> cachedPictures(const std::vector<std::string>& files) {
+  std::map<std::string, Texture*> found;
+  for (const std::string& file : files)
+    found[file] = Stage::get().textures().getTextureForKey(file);
+  return found;
+}
+
+// The pictures shown under `node` by their file, with the texture each is drawn from.
+void shownPictures(const Node& node, std::map<std::string, Texture*>& shown) {
+  if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
+    if (sprite->getTexture() != nullptr) shown[sprite->getTextureFile()] = sprite->getTexture();
+  }
+  for (const Node* child : node.getChildren()) shownPictures(*child, shown);
+}
+
+TEST_F(SceneFrameTest, TheStoryPageAndThePanelArePrefetchedAndShownFromThePrefetch) {
+  ToolScene* scene = launchToolScene();
+  ASSERT_NE(scene, nullptr);
+  const uint64_t decodes = Texture::decodeCount();
+  std::vector<std::string> ending = SceneFile::pictures(kBook59);
+  const std::vector<std::string> panel = LevelUp::panelPictures(1);
+  ending.insert(ending.end(), panel.begin(), panel.end());
+  ASSERT_GE(ending.size(), 3u);
+  const std::map<std::string, Texture*> ahead = cachedPictures(ending);
+  for (const auto& [file, texture] : ahead) EXPECT_NE(texture, nullptr) << file;
+  // A photo's clean-up empties the cache of what nothing shows; the prefetch holds on.
+  Stage::get().textures().removeUnusedTextures();
+  Stage::get().textures().removeAllTextures();
+  scene->showStoryPage();
+  host->advance(3);
+  std::map<std::string, Texture*> shown;
+  shownPictures(*scene, shown);
+  size_t notShown = 0;
+  for (const auto& [file, texture] : ahead) {
+    if (shown.count(file) == 0) {
+      ++notShown;
+    } else {
+      EXPECT_EQ(shown[file], texture) << file << " was decoded afresh";
+    }
+  }
+  EXPECT_LE(notShown, 1u) << "only the panel's stand-in for the level's number";
+  EXPECT_EQ(shown.count(panel.back()), 1u) << "the level's number is on the panel";
+  EXPECT_EQ(Texture::decodeCount(), decodes) << "headless, nothing is decoded ahead";
 }
 
 TEST_F(SceneFrameTest, TheLevelPanelFollowsTheStoryPageAfterWholeSecondsOfItPlus0_4) {

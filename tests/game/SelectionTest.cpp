@@ -1,9 +1,13 @@
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "GameFixture.h"
 #include "app/StoredSettings.h"
+#include "gv/node/Sprite.h"
 #include "gv/particle/ParticleSystem.h"
+#include "gv/texture/TextureCache.h"
 #include "gv/timeline/Timeline.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/LevelUp.h"
@@ -162,6 +166,36 @@ TEST_F(SelectionTest, OnePickZoomsTowardItsButtonAndStartsTheScene) {
   // The zoom's call-back asks for the scene 0.7 s after the pick; the change starts on the
   // following tick.
   EXPECT_NEAR(scenes[0].time - picked, 0.7 + 1.0 / 30, 1e-6);
+}
+
+TEST_F(SelectionTest, TheChosenScenesPicturesAreAskedForAtTheTapAndBuiltFrom) {
+  const std::vector<std::string> pictures = LevelUp::scenePictures(1);
+  ASSERT_GE(pictures.size(), 10u);
+  host->advance(3);
+  EXPECT_EQ(Stage::get().textures().getTextureForKey(pictures.front()), nullptr);
+  const uint64_t decodes = Texture::decodeCount();
+  tap(centreOf(mapButton(0)));
+  std::map<std::string, Texture*> ahead;
+  for (const std::string& file : pictures) {
+    ahead[file] = Stage::get().textures().getTextureForKey(file);
+    EXPECT_NE(ahead[file], nullptr) << file << " is sized during the zoom";
+  }
+  // The scene empties the texture cache as it is built, and is still built from these.
+  ASSERT_TRUE(advanceUntilScene("GamePlaySceneProposal"));
+  size_t shown = 0;
+  const std::function<void(const Node&)> visit = [&](const Node& node) {
+    if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
+      auto it = ahead.find(sprite->getTextureFile());
+      if (it != ahead.end()) {
+        EXPECT_EQ(sprite->getTexture(), it->second) << it->first << " was made afresh";
+        ++shown;
+      }
+    }
+    for (const Node* child : node.getChildren()) visit(*child);
+  };
+  visit(*Stage::get().getRunningScene());
+  EXPECT_GE(shown, pictures.size());
+  EXPECT_EQ(Texture::decodeCount(), decodes) << "headless, nothing is decoded ahead";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "SceneFileFixture.h"
@@ -115,6 +117,38 @@ TEST_F(SceneFileTest, IncludeCopiesAnotherFilesTreeWithOverrides) {
   ASSERT_NE(face, nullptr);
   EXPECT_NE(face, twin->getChildByPath("full/lower/upper/face"));
   EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(SceneFileTest, PicturesNameWhatTheBuiltTreeShowsEachOnceInTreeOrder) {
+  Node* root = SceneFile::loadNode("holder.csb");
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> shown;
+  const std::function<void(const Node&)> visit = [&](const Node& node) {
+    if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
+      const std::string& file = sprite->getTextureFile();
+      if (!file.empty() && std::find(shown.begin(), shown.end(), file) == shown.end()) {
+        shown.push_back(file);
+      }
+    }
+    for (const Node* child : node.getChildren()) visit(*child);
+  };
+  visit(*root);
+  ASSERT_GE(shown.size(), 3u);
+  // The rig is included twice and shows its pictures twice; each is named once.
+  EXPECT_EQ(SceneFile::pictures("holder.csb"), shown);
+  EXPECT_TRUE(logLines().empty());
+
+  for (const char* file : {"nothere.csb", "cycleA.csb"}) {
+    SCOPED_TRACE(file);
+    SceneFile::clearCache();
+    host->trace().clear();
+    EXPECT_EQ(SceneFile::loadNode(file), nullptr);
+    const std::vector<std::string> loaderSaid = logLines();
+    SceneFile::clearCache();
+    host->trace().clear();
+    EXPECT_TRUE(SceneFile::pictures(file).empty());
+    EXPECT_EQ(logLines(), loaderSaid) << "the same one line as the loader";
+  }
 }
 
 TEST_F(SceneFileTest, NearCopiesAreIncludesThatRenamePicturesAndShareTheTimeline) {

@@ -57,6 +57,8 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool sof
   // A window draws every frame, so every picture loaded from now on will be needed soon.
   result->decodesAhead_ = true;
   Texture::beginDecodeAhead();
+  // Its copies live in the driver; the pictures' own are not needed once uploaded.
+  result->freesUploadedPixels_ = true;
   return result;
 }
 
@@ -289,7 +291,7 @@ const Renderer::GpuTexture& Renderer::gpuCopy(const Texture& texture) {
   const uint64_t serial = texture.getSerial();
   if (auto it = gpuTextures_.find(serial); it != gpuTextures_.end()) return it->second;
   GpuTexture copy;
-  SDL_Surface* surface = texture.getSurface();  // the first draw of a picture decodes it
+  SDL_Surface* surface = texture.pixelsForUpload();  // the first draw of a picture decodes it
   // A picture that did not decode was logged by its texture and draws nothing.
   if (surface == nullptr) return gpuTextures_.emplace(serial, copy).first->second;
   copy.texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -298,6 +300,7 @@ const Renderer::GpuTexture& Renderer::gpuCopy(const Texture& texture) {
   } else {
     SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeLinear);
     copy.opaque = isOpaque(*surface);
+    if (freesUploadedPixels_) texture.releaseUploadedPixels();
   }
   // A failed upload is remembered too, so it is reported once and not retried every frame.
   return gpuTextures_.emplace(serial, copy).first->second;

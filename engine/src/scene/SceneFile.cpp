@@ -140,7 +140,29 @@ Timeline* timelineOf(const ParsedScene& parsed) {
   return parsed.timeline->clone();
 }
 
+void collectPictures(const NodeBlueprint& blueprint, std::vector<std::string>& files) {
+  if (!blueprint.texture.empty() &&
+      std::find(files.begin(), files.end(), blueprint.texture) == files.end()) {
+    files.push_back(blueprint.texture);
+  }
+  for (const NodeBlueprint& child : blueprint.children) collectPictures(child, files);
+}
+
 }  // namespace
+
+std::vector<std::string> SceneFile::pictures(const std::string& file) {
+  std::vector<std::string> files;
+  std::string error;
+  const ParsedScene* parsed = fetch(file, error);
+  if (parsed == nullptr) {
+    log("scene", "%s", error.c_str());
+  } else if (!parsed->root) {
+    report(*parsed, parsed->rootReported, parsed->rootError);
+  } else {
+    collectPictures(*parsed->root, files);
+  }
+  return files;
+}
 
 Node* SceneFile::loadNode(const std::string& file) {
   std::string error;

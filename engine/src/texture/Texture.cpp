@@ -173,8 +173,9 @@ Texture* Texture::createFromFile(const std::string& fullPath) {
   }
   if (width > 0 && height > 0) {
     auto* texture = new Texture(nullptr, fullPath, int(width), int(height));
+    texture->fromFile_ = true;
     texture->autorelease();
-    queueDecodeAhead(texture);
+    texture->decodeAhead();
     return texture;
   }
   // Not a PNG, or a header without a size: only a decode can tell what it is.
@@ -191,19 +192,43 @@ Texture* Texture::createFromSurface(SDL_Surface* rgbaSurface, std::string key) {
   return texture;
 }
 
-void Texture::decode() const {
-  if (decoded_.load(std::memory_order_acquire)) return;
-  std::call_once(decodeOnce_, [this] {
+SDL_Surface* Texture::decode() const {
+  std::lock_guard<std::mutex> lock(pixelsMutex_);
+  // A failure is for good: the file is not read again.
+  if (surface_ == nullptr && failure_.empty() && fromFile_) {
     surface_ = decodeFile(key_, width_, height_, failure_);
     decoded_.store(true, std::memory_order_release);
-  });
+  }
+  return surface_;
+}
+
+SDL_Surface* Texture::pixelsForUpload() const {
+  SDL_Surface* surface = decode();
+  // Said by the first one to need the pixels, never by a worker, so the log is in order.
+  if (surface == nullptr && !failureLogged_.exchange(true)) log("texture", "%s", failure_.c_str());
+  return surface;
 }
 
 SDL_Surface* Texture::getSurface() const {
-  decode();
-  // Said by the first one to need the pixels, never by a worker, so the log is in order.
-  if (surface_ == nullptr && !failureLogged_.exchange(true)) log("texture", "%s", failure_.c_str());
-  return surface_;
+  read_.store(true);
+  return pixelsForUpload();
+}
+
+void Texture::releaseUploadedPixels() const {
+  if (!fromFile_ || read_.load()) return;
+  std::lock_guard<std::mutex> lock(pixelsMutex_);
+  if (read_.load()) return;  // a reader on another thread came first
+  SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+}
+
+bool Texture::holdsPixels() const {
+  std::lock_guard<std::mutex> lock(pixelsMutex_);
+  return surface_ != nullptr;
+}
+
+void Texture::decodeAhead() const {
+  if (fromFile_ && !isDecoded()) queueDecodeAhead(this);
 }
 
 void Texture::beginDecodeAhead() {
@@ -248,7 +273,8 @@ void Texture::decodeAheadWorker() {
     pool.queue.pop_front();
     pool.inFlight.push_back(texture);
     lock.unlock();
-    texture->decode();
+    // Once is enough: a renderer may have freed the pixels since, holding its own copy.
+    if (!texture->isDecoded()) texture->decode();
     lock.lock();
     pool.inFlight.erase(std::find(pool.inFlight.begin(), pool.inFlight.end(), texture));
     pool.finished.notify_all();

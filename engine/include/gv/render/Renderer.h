@@ -35,7 +35,8 @@ class Renderer {
   static std::unique_ptr<Renderer> createSoftware(int width, int height);
   // A renderer for `window`, owned by the result (the window is not). SDL picks an
   // accelerated driver unless `software` is asked for. Null, with one log line, on failure.
-  // While it lives, pictures decode ahead in the background (Texture::beginDecodeAhead).
+  // While it lives, pictures decode ahead in the background (Texture::beginDecodeAhead),
+  // and it frees their CPU copies once it has uploaded them.
   static std::unique_ptr<Renderer> createForWindow(SDL_Window* window, bool software = false);
   // Draws through a renderer that its owner destroys after this object.
   static std::unique_ptr<Renderer> borrow(SDL_Renderer* renderer);
@@ -63,6 +64,10 @@ class Renderer {
   // window's renderer.
   SDL_Surface* targetSurface() const { return target_.get(); }
   size_t cachedTextureCount() const { return gpuTextures_.size(); }
+  // Whether a picture's CPU copy is freed once this renderer holds its own (see
+  // Texture::releaseUploadedPixels). On for a window's renderer; off for a software one,
+  // which is usually one of several drawing the same pictures, unless its owner says so.
+  void setFreesUploadedPixels(bool frees) { freesUploadedPixels_ = frees; }
   // Geometry calls the last draw made: one per run of commands sharing texture and blend.
   size_t lastGeometryCalls() const { return geometryCalls_; }
 
@@ -90,6 +95,7 @@ class Renderer {
   bool owned_ = false;
   bool software_ = false;
   bool decodesAhead_ = false;  // holds Texture's decode-ahead on while it lives
+  bool freesUploadedPixels_ = false;
   SurfacePtr target_;
   int observer_ = 0;
 

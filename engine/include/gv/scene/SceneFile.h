@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace gv {
 
@@ -19,6 +20,10 @@ class SceneFile {
   // Parses text directly (fuzzers, tests); `file` names it in messages.
   static Node* loadNodeFromText(const std::string& text, const std::string& file);
   static Timeline* loadTimelineFromText(const std::string& text, const std::string& file);
+  // The picture files the file's node tree shows (its includes' too), each once, in the
+  // order of the tree: what to prefetch before it is built. Empty, with the loader's log
+  // line, when the file gives no tree.
+  static std::vector<std::string> pictures(const std::string& file);
   static void clearCache();
 };
 

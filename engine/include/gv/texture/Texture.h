@@ -33,12 +33,22 @@ class Texture : public Ref {
   const std::string& getKey() const { return key_; }
   // RGBA32 pixels, row-major from the top-left corner, decoded by the first caller (others
   // wait for that one decode). Null when the deferred decode failed: logged once, drawn as
-  // nothing.
+  // nothing. Whoever asks here reads the pixels, so from then on they stay in memory.
   SDL_Surface* getSurface() const;
-  // Transparent black outside the picture or when it could not be decoded.
+  // Transparent black outside the picture or when it could not be decoded. A reader too.
   Color4B pixelAt(int x, int y) const;
   // Whether the pixels were asked for yet (decoded, or failed to).
   bool isDecoded() const { return decoded_.load(std::memory_order_acquire); }
+  // Whether the CPU copy of the pixels is in memory now.
+  bool holdsPixels() const;
+
+  // For renderers: the pixels to upload (decoded now if they are not in memory), valid
+  // until releaseUploadedPixels. Unlike getSurface this is no reader that keeps them.
+  SDL_Surface* pixelsForUpload() const;
+  // The renderer that uploaded them keeps its own copy: the CPU copy is freed, unless a
+  // reader has asked for it or it could not be decoded again (a picture made from a
+  // surface). A later upload (another renderer) decodes the file again.
+  void releaseUploadedPixels() const;
   // Picture files decoded in this process so far, successful or not.
   static uint64_t decodeCount();
   // While anything holds it on (a window's renderer, which draws every frame), a PNG made
@@ -47,6 +57,9 @@ class Texture : public Ref {
   // shows never depends on a worker's speed. Off by default. Main thread only.
   static void beginDecodeAhead();
   static void endDecodeAhead();
+  // Queues this picture for the background threads, if decoding ahead is on and it was
+  // never decoded (a TexturePrefetch of a picture made before a window existed).
+  void decodeAhead() const;
   // Unique for the life of the process; renderers key their GPU copies by it.
   uint64_t getSerial() const { return serial_; }
 
@@ -60,16 +73,18 @@ class Texture : public Ref {
 
  private:
   Texture(SDL_Surface* surface, std::string key, int width, int height);
-  // Decodes on the first call, without logging: a worker may be the caller.
-  void decode() const;
+  // Decodes when the pixels are not in memory, without logging: a worker may be the caller.
+  SDL_Surface* decode() const;
   static void decodeAheadWorker();
 
-  mutable std::once_flag decodeOnce_;
+  mutable std::mutex pixelsMutex_;  // the decode and the release of the CPU copy
   mutable std::atomic<bool> decoded_{false};
-  mutable SDL_Surface* surface_ = nullptr;  // set once, under decodeOnce_
-  mutable std::string failure_;             // set once, under decodeOnce_
+  mutable SDL_Surface* surface_ = nullptr;  // under pixelsMutex_
+  mutable std::string failure_;             // set once, under pixelsMutex_
   mutable std::atomic<bool> failureLogged_{false};
-  std::string key_;  // the full path for a picture from a file
+  mutable std::atomic<bool> read_{false};  // a reader asked: the CPU copy stays
+  bool fromFile_ = false;                  // its pixels can be decoded again
+  std::string key_;                        // the full path for a picture from a file
   int width_ = 0;
   int height_ = 0;
   uint64_t serial_ = 0;

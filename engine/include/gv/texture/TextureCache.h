@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gv/base/RefPtr.h"
+#include "gv/base/WeakRef.h"
 #include "gv/texture/Texture.h"
 
 namespace gv {
@@ -16,6 +17,9 @@ class TextureCache {
   // one log line naming the file, when it is missing or cannot be decoded; a file that
   // failed to decode is not tried again until it is removed or the cache is emptied.
   Texture* addImage(const std::string& file);
+  // As addImage, and found by addImage again after the cache was emptied, for as long as
+  // something else holds it (a TexturePrefetch).
+  Texture* prefetchImage(const std::string& file);
   Texture* getTextureForKey(const std::string& file) const;
   // Drops only the cache's hold: a texture a live sprite shows stays valid.
   void removeAllTextures();
@@ -28,6 +32,7 @@ class TextureCache {
  private:
   std::map<std::string, RefPtr<Texture>> textures_;
   std::set<std::string> failed_;  // full paths that did not decode
+  std::map<std::string, WeakRef<Texture>> prefetched_;
 };
 
 }  // namespace gv
