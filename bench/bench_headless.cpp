@@ -1,6 +1,7 @@
 // Headless runs against real time: the proposal scene played to its level panel by the
 // suite's own script (the taps land where the scene's nodes are, when its input is open),
-// once in the process and as a whole process from exec to exit.
+// once in the process and as a whole process from exec to exit; the headless tour; and the
+// whole story, as the suite's StoryRun plays it.
 //
 // Goals: a 60 s run of the whole process at least 1000 times faster than real time (60 ms)
 // without shots, at least 300 times with them; the headless tour's resident peak at most
@@ -16,10 +17,12 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,10 +100,9 @@ BENCHMARK(BM_HeadlessProposalToItsPanel)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
 
-// Runs the runner with `words` as a person starts it, from exec to exit, once an iteration;
-// reports the median against `simulatedSeconds` of game time and the resident peak.
-void timeWholeProcess(benchmark::State& state, std::vector<std::string> words,
-                      double simulatedSeconds) {
+// Runs the runner with `words`, its output thrown away, and waits for it; true when it
+// exited with 0. `usage` is the finished child's own accounting.
+bool runQuietly(std::vector<std::string> words, rusage& usage) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -108,16 +110,25 @@ void timeWholeProcess(benchmark::State& state, std::vector<std::string> words,
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  int status = 0;
+  const bool ran = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ) == 0 &&
+                   wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+                   WEXITSTATUS(status) == 0;
+  posix_spawn_file_actions_destroy(&quiet);
+  return ran;
+}
+
+// Runs the runner with `words` as a person starts it, from exec to exit, once an iteration;
+// reports the median against `simulatedSeconds` of game time and the resident peak.
+void timeWholeProcess(benchmark::State& state, const std::vector<std::string>& words,
+                      double simulatedSeconds) {
   std::vector<double> times;
   long peakKilobytes = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    pid_t child = 0;
-    int status = 0;
     rusage usage{};
-    if (posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ) != 0 ||
-        wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    if (!runQuietly(words, usage)) {
       state.SkipWithError("the runner failed");
       break;
     }
@@ -125,7 +136,6 @@ void timeWholeProcess(benchmark::State& state, std::vector<std::string> words,
     state.SetIterationTime(times.back() / 1000);
     peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
   }
-  posix_spawn_file_actions_destroy(&quiet);
   if (times.empty()) return;
   std::sort(times.begin(), times.end());
   state.counters["x_real_time"] = simulatedSeconds * 1000 / times[times.size() / 2];
@@ -171,6 +181,52 @@ void BM_WholeProcessHeadlessTour(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_WholeProcessHeadlessTour)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The whole story of the suite's StoryRun, from the launch call through the ten scenes to
+// the photo scene and home, as a whole process: without shots (0) or with its 127 shots
+// and one contact sheet (1). Its game time is read off one traced run first.
+void BM_WholeProcessStory(benchmark::State& state) {
+  const bool shots = state.range(0) != 0;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("gv-bench-story-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  // No writable folder given: each run gets a fresh one of its own, as the suite's does.
+  const auto words = [](std::vector<std::string> more) {
+    std::vector<std::string> all = {
+        GV_PLAYER,     "--headless",         "--script", GV_STORY_SCRIPT,   "--seed",
+        "7",           "--ad-close",         "0.5",      "--banner-height", "48",
+        "--promo-url", "http://127.0.0.1:9", "--window", "640x960"};
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  rusage usage{};
+  const std::string trace = (folder / "story.jsonl").string();
+  double gameSeconds = 0;
+  if (runQuietly(words({"--trace", trace}), usage)) {
+    std::ifstream lines(trace);
+    std::string last;
+    for (std::string line; std::getline(lines, line);) last = line;
+    const size_t at = last.find("\"t\":");
+    if (at != std::string::npos) gameSeconds = std::atof(last.c_str() + at + 4);
+  }
+  if (gameSeconds <= 0) {
+    state.SkipWithError("the story did not run");
+    std::filesystem::remove_all(folder);
+    return;
+  }
+  std::vector<std::string> more;
+  if (shots) more = {"--sheet", (folder / "sheet.png").string()};
+  timeWholeProcess(state, words(more), gameSeconds);
+  state.counters["game_seconds"] = gameSeconds;
+  state.SetLabel(shots ? "with shots and a sheet" : "no shots");
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WholeProcessStory)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

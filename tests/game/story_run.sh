@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole story played headlessly from the launch call, as one player taps it:
-#   story_run.sh PLAYER TOUR SCRIPTS_DIR OUT SCENE...
+#   story_run.sh PLAYER TOUR SCRIPTS_DIR OUT [SCENE...]
 # story_script.py writes the run's script: the TOUR script (policy, splash, main menu, level
-# map, the proposal to its level panel), then every SCENE's own script in turn, each reached
-# by the next button before it, its coordinates squeezed under the banner.
+# map, the proposal to its level panel), then every SCENE's own script in turn (by default
+# the whole story), each reached by the next button before it, its coordinates squeezed
+# under the banner.
 # The trace must show the screens in story order, each panel's cheer, no wrong tap, and
 # every photo of the free-play scenes in the gallery folder; the hotel's framed picture
 # ends the story in the photo scene, whose save adds the last photo, and home leads back to
@@ -29,7 +30,8 @@ python3 "$(dirname "$0")/story_script.py" "$tour" "$scripts" "$out/story.script"
 PYTHONPATH="$(dirname "$0")" python3 - "$out" "$@" <<'PY'
 import sys
 from run_checks import gallery_photos, is_png, load
-out, scenes = sys.argv[1], sys.argv[2:]
+from story_script import STORY
+out, scenes = sys.argv[1], sys.argv[2:] or STORY
 events = load(f"{out}/story.jsonl")
 errors = [e for e in events if e["kind"] == "script-error"]
 assert not errors, errors
@@ -71,6 +73,6 @@ for e in events:
         later = [t for t in changes if t > loop["t"]]
         assert not later or e["t"] <= later[0] + 1, f"{loop['name']} plays on into the next screen"
 assert is_png(f"{out}/story-sheet.png"), "no contact sheet"
-print(f"story ran {events[-1]['t']:.1f} s of game time through {len(want)} screens, "
+print(f"story ran {events[-1]['t']:.1f} s of game time through {len(got)} screens, "
       f"{len(cheers)} panels, {len(photos)} photos")
 PY
