@@ -45,7 +45,9 @@ extern char** environ;
 namespace {
 
 constexpr double kRunSeconds = 60;
-constexpr double kTourSeconds = 143.8;  // the waits of scripts/play.script
+// A loopback port that refuses at once: the feed falls back as offline, and no name lookup
+// of the real server's host (seconds when the resolver is slow) lands in a figure.
+constexpr const char* kNoPromotionServer = "http://127.0.0.1:9";
 using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
@@ -119,6 +121,19 @@ bool runQuietly(std::vector<std::string> words, rusage& usage) {
   return ran;
 }
 
+// Runs the runner with `words` once, traced, and gives the game time of its trace's last
+// event (0 if it failed): what a script really plays, not what its waits add up to.
+double gameSecondsOf(std::vector<std::string> words, const std::filesystem::path& trace) {
+  words.insert(words.end(), {"--trace", trace.string()});
+  rusage usage{};
+  if (!runQuietly(words, usage)) return 0;
+  std::ifstream lines(trace);
+  std::string last;
+  for (std::string line; std::getline(lines, line);) last = line;
+  const size_t at = last.find("\"t\":");
+  return at == std::string::npos ? 0 : std::atof(last.c_str() + at + 4);
+}
+
 // Runs the runner with `words` as a person starts it, from exec to exit, once an iteration;
 // reports the median against `simulatedSeconds` of game time and the resident peak.
 void timeWholeProcess(benchmark::State& state, const std::vector<std::string>& words,
@@ -149,11 +164,12 @@ void BM_WholeProcessRunOfSixtySeconds(benchmark::State& state) {
   const bool shots = state.range(0) != 0;
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gv-bench-process";
   std::filesystem::create_directories(folder);
-  std::vector<std::string> words = {GV_PLAYER,  "--headless",
-                                    "--start",  "GamePlaySceneProposal",
-                                    "--script", GV_PROPOSAL_SCRIPT,
-                                    "--until",  "60",
-                                    "--seed",   "7"};
+  std::vector<std::string> words = {GV_PLAYER,     "--headless",
+                                    "--start",     "GamePlaySceneProposal",
+                                    "--script",    GV_PROPOSAL_SCRIPT,
+                                    "--until",     "60",
+                                    "--seed",      "7",
+                                    "--promo-url", kNoPromotionServer};
   if (shots) {
     words.insert(words.end(), {"--shots", (folder / "shots").string(), "--sheet",
                                (folder / "sheet.png").string()});
@@ -174,10 +190,19 @@ BENCHMARK(BM_WholeProcessRunOfSixtySeconds)
 void BM_WholeProcessHeadlessTour(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gv-bench-tour";
   std::filesystem::create_directories(folder);
-  timeWholeProcess(state,
-                   {GV_PLAYER, "--headless", "--script", GV_TOUR_SCRIPT, "--seed", "7", "--shots",
-                    (folder / "shots").string(), "--sheet", (folder / "sheet.png").string()},
-                   kTourSeconds);
+  const std::vector<std::string> words = {GV_PLAYER,      "--headless",      "--script",
+                                          GV_TOUR_SCRIPT, "--seed",          "7",
+                                          "--promo-url",  kNoPromotionServer};
+  const double gameSeconds = gameSecondsOf(words, folder / "tour.jsonl");
+  if (gameSeconds <= 0) {
+    state.SkipWithError("the tour did not run");
+  } else {
+    std::vector<std::string> withShots = words;
+    withShots.insert(withShots.end(), {"--shots", (folder / "shots").string(), "--sheet",
+                                       (folder / "sheet.png").string()});
+    timeWholeProcess(state, withShots, gameSeconds);
+    state.counters["game_seconds"] = gameSeconds;
+  }
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_WholeProcessHeadlessTour)
@@ -196,22 +221,13 @@ void BM_WholeProcessStory(benchmark::State& state) {
   // No writable folder given: each run gets a fresh one of its own, as the suite's does.
   const auto words = [](std::vector<std::string> more) {
     std::vector<std::string> all = {
-        GV_PLAYER,     "--headless",         "--script", GV_STORY_SCRIPT,   "--seed",
-        "7",           "--ad-close",         "0.5",      "--banner-height", "48",
-        "--promo-url", "http://127.0.0.1:9", "--window", "640x960"};
+        GV_PLAYER,     "--headless",       "--script", GV_STORY_SCRIPT,   "--seed",
+        "7",           "--ad-close",       "0.5",      "--banner-height", "48",
+        "--promo-url", kNoPromotionServer, "--window", "640x960"};
     all.insert(all.end(), more.begin(), more.end());
     return all;
   };
-  rusage usage{};
-  const std::string trace = (folder / "story.jsonl").string();
-  double gameSeconds = 0;
-  if (runQuietly(words({"--trace", trace}), usage)) {
-    std::ifstream lines(trace);
-    std::string last;
-    for (std::string line; std::getline(lines, line);) last = line;
-    const size_t at = last.find("\"t\":");
-    if (at != std::string::npos) gameSeconds = std::atof(last.c_str() + at + 4);
-  }
+  const double gameSeconds = gameSecondsOf(words({}), folder / "story.jsonl");
   if (gameSeconds <= 0) {
     state.SkipWithError("the story did not run");
     std::filesystem::remove_all(folder);
