@@ -39,6 +39,7 @@
 #include "gv/scene/SceneFile.h"
 #include "gv/service/Application.h"
 #include "gv/texture/Texture.h"
+#include "support/OffscreenMain.h"
 
 extern char** environ;
 
@@ -306,13 +307,4 @@ BENCHMARK(BM_CaptureOfTheProposalScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The accelerated renderer without a display: SDL's offscreen driver (Mesa's OpenGL).
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) std::fprintf(stderr, "no video: %s\n", SDL_GetError());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  SDL_Quit();
-  return 0;
-}
+int main(int argc, char** argv) { return gv::bench::runOffscreenBenchmarks(argc, argv); }

@@ -39,6 +39,7 @@
 #include "gv/service/Application.h"
 #include "gv/stage/Stage.h"
 #include "gv/texture/TextureCache.h"
+#include "support/OffscreenMain.h"
 
 namespace {
 
@@ -240,12 +241,4 @@ BENCHMARK(BM_WindowProposalPlaythrough)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) std::fprintf(stderr, "no video: %s\n", SDL_GetError());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  SDL_Quit();
-  return 0;
-}
+int main(int argc, char** argv) { return gv::bench::runOffscreenBenchmarks(argc, argv); }
