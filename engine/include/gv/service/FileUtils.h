@@ -35,9 +35,8 @@ class FileUtils {
   FileUtils& operator=(const FileUtils&) = delete;
   ~FileUtils();
 
-  // Writes through a temporary file of this write's own ("<fullPath>.tmp-XXXXXX") and a
-  // rename, so a crash leaves the old or the new content under `fullPath`, never a torn
-  // file. A failure gives one log line naming the file it concerns.
+  // Writes through AtomicFile, so a crash leaves the old or the new content under
+  // `fullPath`, never a torn file. A failure gives one log line naming the file.
   static bool writeFileAtomically(const std::string& fullPath, const std::string& content);
 
  private:
