@@ -1,7 +1,7 @@
 #include "base/loadAd.h"
 
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/action/Call.h"
 #include "gv/action/MoveBy.h"
 #include "gv/action/ProgressTo.h"

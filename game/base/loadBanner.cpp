@@ -1,7 +1,7 @@
 #include "base/loadBanner.h"
 
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/node/Sprite.h"
 #include "gv/service/KeyValueStore.h"
 #include "gv/service/Log.h"

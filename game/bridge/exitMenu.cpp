@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "app/StoredSettings.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "bridge/ExitList.h"
-#include "bridge/NDKHelper.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionServer.h"
 #include "gv/base/WeakRef.h"

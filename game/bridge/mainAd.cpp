@@ -3,10 +3,10 @@
 #include <new>
 #include <optional>
 
-#include "app/StoredSettings.h"
+#include "base/NDKHelper.h"
 #include "base/NodeLookup.h"
+#include "base/StoredSettings.h"
 #include "bridge/ExitList.h"
-#include "bridge/NDKHelper.h"
 #include "bridge/PrivacyPage.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionRules.h"

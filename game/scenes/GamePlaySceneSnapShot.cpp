@@ -1,6 +1,7 @@
 #include "scenes/GamePlaySceneSnapShot.h"
 
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/ScreenTable.h"
 #include "bridge/exitMenu.h"
 #include "gv/event/Touch.h"
 #include "gv/service/FileUtils.h"
@@ -8,7 +9,6 @@
 #include "gv/stage/Stage.h"
 #include "gv/texture/Texture.h"
 #include "gv/texture/TextureCache.h"
-#include "screens/MainMenu.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ bool GamePlaySceneSnapShot::onTouchBegan(gv::Touch* touch) {
   if (!isSceneTouchEnable()) return false;
   const gv::Vec2 p = convertToNodeSpace(touch->getLocation());
   if (homeButton->getBoundingBox().containsPoint(p)) {
-    leaveFor(&MainMenu::createScene);
+    if (const ScreenEntry* menu = findScreen("MainMenu")) leaveFor(menu->createScene);
     return touchGate;
   }
   if (saveButton && saveButton->getBoundingBox().containsPoint(p)) {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/StoredSettings.h"
+#include "base/NDKHelper.h"
 #include "base/NodeLookup.h"
-#include "bridge/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "bridge/mainAd.h"
 #include "gv/action/Call.h"
 #include "gv/action/MoveTo.h"

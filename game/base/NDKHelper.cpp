@@ -1,4 +1,4 @@
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
 
 #include <cctype>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "base/loadBanner.h"
 #include "gv/action/Sequence.h"
 #include "gv/node/Node.h"
