@@ -1,5 +1,6 @@
 #include "scenes/GamePlaySceneSnapShot.h"
 
+#include "base/BridgeMessages.h"
 #include "base/NDKHelper.h"
 #include "base/ScreenTable.h"
 #include "bridge/exitMenu.h"
@@ -97,7 +98,7 @@ bool GamePlaySceneSnapShot::onTouchBegan(gv::Touch* touch) {
 }
 
 void GamePlaySceneSnapShot::onScreenShot(bool succeeded, const std::string& /*file*/) {
-  if (succeeded) SendMessageWithParams("savePhoto", nullptr);
+  if (succeeded) SendMessageWithParams(BridgeMessages::kSavePhoto, nullptr);
   setButtonsVisible(true);
   enableSceneTouch();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/BridgeMessages.h"
 #include "base/NDKHelper.h"
 #include "base/ScreenTable.h"
 #include "base/StoredSettings.h"
@@ -460,7 +461,7 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
     if (inputOpenAtCapture) enableTouch();
     return;
   }
-  SendMessageWithParams("savePhoto", nullptr);
+  SendMessageWithParams(BridgeMessages::kSavePhoto, nullptr);
 
   gv::RefPtr<gv::Sprite> flash = gv::Sprite::create("flash.png");
   flash->setPosition(320, 480);
