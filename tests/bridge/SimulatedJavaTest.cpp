@@ -10,8 +10,8 @@
 #include "HeadlessRun.h"
 #include "RunOptions.h"
 #include "app/GameEntry.h"
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/render/DrawList.h"
 #include "gv/service/AtomicFile.h"
 
