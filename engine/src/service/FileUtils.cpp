@@ -77,6 +77,9 @@ FileUtils::~FileUtils() {
 }
 
 void FileUtils::setWritablePath(std::string path) {
+  // Used as given, never searched: a relative folder is where the run started.
+  std::error_code absolute;
+  if (!path.empty() && path.front() != '/') path = fs::absolute(path, absolute).string();
   if (!path.empty() && path.back() != '/') path += '/';
   if (writableLock_ >= 0) ::close(writableLock_);
   writableLock_ = -1;

@@ -23,8 +23,9 @@ class FileUtils {
   bool isFileExist(const std::string& file) const { return !fullPathForFilename(file).empty(); }
   std::optional<std::string> readText(const std::string& file) const;
 
-  // Ends with '/'. Created when set, and held while this object lives: a folder another
-  // process holds (a second player on the user's folder) is not shared; a fresh temporary
+  // Ends with '/', and is absolute (a relative one is made so when set, so it is never
+  // looked up in the search paths). Created when set, and held while this object lives: a folder
+  // another process holds (a second player on the user's folder) is not shared; a fresh temporary
   // folder is used instead, with one log line naming both.
   const std::string& getWritablePath() const { return writable_; }
   void setWritablePath(std::string path);
