@@ -392,6 +392,9 @@ TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileIsIgnored) {
   start();
   EXPECT_EQ(store().getString("page"), "kept");
   EXPECT_EQ(host->trace().count("log"), 0u);
+  // The next start clears what a killed write of ours left, and nothing else.
+  EXPECT_EQ(temporaries(folder), 1);
+  EXPECT_FALSE(fs::exists(storePath() + ".tmp-x1Y2z3"));
   store().setString("page", "next");
   start();
   EXPECT_EQ(store().getString("page"), "next");
@@ -486,7 +489,7 @@ TEST_F(KeyValueStoreTest, ASecondPlayerOnAFolderInUseSaysSoAndUsesAFreshOne) {
   firstStore.open(folder);
   EXPECT_EQ(firstStore.getInt("level"), 1);
   host.reset();
-  fs::remove_all(fresh);
+  EXPECT_FALSE(fs::exists(fresh)) << "the fresh folder stays after the second player";
   // Once the first player is gone the folder is free again.
   start();
   EXPECT_EQ(host->writableFolder(), folder);

@@ -72,8 +72,15 @@ int holdFolder(const std::string& folder) {
 
 }  // namespace
 
-FileUtils::~FileUtils() {
+FileUtils::~FileUtils() { releaseWritable(); }
+
+void FileUtils::releaseWritable() {
   if (writableLock_ >= 0) ::close(writableLock_);
+  writableLock_ = -1;
+  // A fresh folder made for this run goes with it.
+  std::error_code error;
+  if (ownsWritable_ && !writable_.empty()) fs::remove_all(writable_, error);
+  ownsWritable_ = false;
 }
 
 void FileUtils::setWritablePath(std::string path) {
@@ -81,8 +88,7 @@ void FileUtils::setWritablePath(std::string path) {
   std::error_code absolute;
   if (!path.empty() && path.front() != '/') path = fs::absolute(path, absolute).string();
   if (!path.empty() && path.back() != '/') path += '/';
-  if (writableLock_ >= 0) ::close(writableLock_);
-  writableLock_ = -1;
+  releaseWritable();
   std::error_code error;
   fs::create_directories(path, error);
   if (!path.empty()) {
@@ -94,6 +100,7 @@ void FileUtils::setWritablePath(std::string path) {
         log("files", "the writable folder %s is in use by another player; using %s", path.c_str(),
             fresh.c_str());
         path = fresh;
+        ownsWritable_ = true;
         writableLock_ = holdFolder(path);
       } else {
         log("files",
@@ -103,6 +110,8 @@ void FileUtils::setWritablePath(std::string path) {
       }
     }
   }
+  // Held by this process alone: what a killed write left here is no one's.
+  if (writableLock_ >= 0) AtomicFile::removeStale(path);
   writable_ = std::move(path);
 }
 
