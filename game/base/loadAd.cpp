@@ -155,9 +155,8 @@ void loadAd::runVariant(int useCase, int loadSeconds, int showSeconds) {
       gv::Wait::create(0.2),
       gv::Call::create([this] { removeOverlay(); }),
   }));
-  gv::Action* show =
-      runChainOn(adLayer, {{double(showSeconds) + 1, [this] { showInterstitial(); }}});
-  show->setTag(kOverlayActionTag);
+  // Untagged: an ad due after the bar has filled still comes once the overlay has gone.
+  runChainOn(adLayer, {{double(showSeconds) + 1, [this] { showInterstitial(); }}});
 }
 
 void loadAd::showInterstitial() {
