@@ -476,6 +476,29 @@ TEST_F(MainMenuOverlay, BackPressesCloseWhatIsUpBeforeTheDialogOpens) {
   }
 }
 
+// The menu comes in with a fade, as from the splash: a back press during it reaches the
+// menu, whose overlay listens from its set-up, and closes the modal that came up at 0.1 s.
+TEST_F(MainMenuOverlay, ABackPressDuringTheFadeInClosesTheModal) {
+  launchProbe();
+  feedLeft({});
+  Stage::get().replaceScene(MainMenu::createScene(), 0.5);
+  host->step();
+  ASSERT_TRUE(Stage::get().isInTransition());
+  menu = screen<MainMenu>();
+  ASSERT_NE(menu, nullptr);
+  overlay = menu->getOverlay();
+  const double entered = now();
+  waitFor(0.2 - kFrame);
+  back();  // at M + 0.2, with the fade still running
+  EXPECT_NEAR(now() - entered, 0.2, 1e-3);
+  EXPECT_TRUE(Stage::get().isInTransition());
+  waitFor(1);
+  EXPECT_FALSE(modalShows());
+  EXPECT_FALSE(overlay->isDialogOpen());
+  back();  // the modal has gone: the next press opens the exit dialog
+  EXPECT_TRUE(overlay->isDialogOpen());
+}
+
 // With a picture ready the back key finds the modal up: the modal goes and the dialog
 // stays closed, and the menu takes taps again half a second later.
 TEST_F(MainMenuOverlay, TheMenuTakesTapsAgainAfterBackClosedTheModal) {
