@@ -48,6 +48,9 @@ TEST_F(PromotionFeed, RulesTextsGiveTheirStoredSettings) {
       {"negative pacing, kept as given", "a|b|c=2|d=-5|e=-5|f|g|h|i", true, 2, -5, -5, true, 0},
       {"pacing past int", "a|b|c=2|d=99999999999|e=2147483647|f|g|h|i", true, 2, 2147483647,
        2147483647, true, 0},
+      {"not UTF-8", "a|b|c=9|d=9|e=9|f=caf\xe9,x,y,z|g=|h=k|i=", false, 2, 5, 1, false, 0},
+      {"UTF-8 beyond ASCII", "a|b|c=1|d=2|e=3|f=caf\xc3\xa9,x,y,z|g=|h=k|i=", true, 1, 2, 3, true,
+       0},
       {"eight fields", "a=on|b=off|c=3|d=5|e=1|f=w,x,y,z|g=|h=k", false, 2, 5, 1, false, 0},
       {"a captive portal's page", "<html><body>Sign in</body></html>", false, 2, 5, 1, false, 0},
       {"over 64 kB", "a|b|c=9|d=9|e=9|f|g|h|i" + std::string(70000, ' '), false, 2, 5, 1, false, 0},
@@ -107,6 +110,8 @@ TEST_F(PromotionFeed, ExitListsGiveTheirStoredSettings) {
        true},
       {"a captive portal's page", "<html><body>Sign in</body></html>", false, false, false},
       {"three names", "<ids>com.a,com.b,com.c</ids><img>" + good + "</img>", false, false, false},
+      {"not UTF-8", "<ids>com.\xe9,com.b,com.c,com.d</ids><img>" + good + "</img>", false, false,
+       false},
   };
   for (const Case& c : cases) {
     restart();
