@@ -6,7 +6,7 @@
 #include <string>
 
 #include "JavaString.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
 #include "gv/service/Log.h"
 #include "gv/service/PlatformChannel.h"
 
