@@ -15,6 +15,7 @@
 #include "gv/service/KeyValueStore.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
+#include "gv/texture/PictureCheck.h"
 
 namespace {
 
@@ -64,11 +65,23 @@ void Promotion::send(const std::string& url,
   PromotionServer::get(url, PromotionRules::kMaxBytes, gv::weakCallback(s_instance, completion));
 }
 
+bool Promotion::isPictureReady(const stored::BoolSetting& done, const stored::TextSetting& path,
+                               const char* logTag) {
+  if (!store().getBool(done.key, false)) return false;
+  const std::string file = store().getString(path.key, "NULL");
+  if (file == "NULL") return false;
+  const std::string problem = gv::PictureCheck::problemWith(file);
+  if (problem.empty()) return true;
+  gv::log(logTag, "the picture %s cannot be shown (%s); taken as not downloaded", file.c_str(),
+          problem.c_str());
+  return false;
+}
+
 void Promotion::callForLinks() {
-  if (!store().getBool(stored::downloadExitImageComplete.key)) {
+  if (!isPictureReady(stored::downloadExitImageComplete, stored::exitImagePath, kLogTag)) {
     send(PromotionServer::exitListUrl(), &Promotion::onHttpRequestCompleted);
   }
-  if (!(store().getBool(stored::downloadAdImageComplete.key) &&
+  if (!(isPictureReady(stored::downloadAdImageComplete, stored::adImagePath, kLogTag) &&
         store().getBool(stored::laodingImages.key))) {
     send(PromotionServer::rulesUrl(), &Promotion::onHttpRequestCompleted2);
   }
