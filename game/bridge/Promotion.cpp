@@ -78,10 +78,11 @@ bool Promotion::isPictureReady(const stored::BoolSetting& done, const stored::Te
 }
 
 void Promotion::callForLinks() {
-  if (!isPictureReady(stored::downloadExitImageComplete, stored::exitImagePath, kLogTag)) {
+  // The flags alone: the downloader set them only for pictures a texture takes.
+  if (!store().getBool(stored::downloadExitImageComplete.key)) {
     send(PromotionServer::exitListUrl(), &Promotion::onHttpRequestCompleted);
   }
-  if (!(isPictureReady(stored::downloadAdImageComplete, stored::adImagePath, kLogTag) &&
+  if (!(store().getBool(stored::downloadAdImageComplete.key) &&
         store().getBool(stored::laodingImages.key))) {
     send(PromotionServer::rulesUrl(), &Promotion::onHttpRequestCompleted2);
   }
