@@ -185,6 +185,23 @@ TEST_F(KeyValueStoreTest, AFrameWritesAllItsChangesInOneRewrite) {
   EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+// The file holds JSON, which has no form for such a text: refused, said, and the value
+// before it kept in memory and in the file alike.
+TEST_F(KeyValueStoreTest, ATextThatIsNotUtf8IsRefusedWithALogLine) {
+  start().setString("rules", "whole");
+  host->step();
+  host->trace().clear();
+  store().setString("rules", "caf\xe9");
+  host->step();
+  EXPECT_EQ(store().getString("rules"), "whole");
+  EXPECT_EQ(host->trace().count("log", "store"), 1u);
+  EXPECT_EQ(host->trace().count("store"), 0u);
+  host.reset();
+  KeyValueStore reread;
+  reread.open(folder);
+  EXPECT_EQ(reread.getString("rules"), "whole");
+}
+
 TEST_F(KeyValueStoreTest, ChangesNotYetWrittenReachTheFileWhenTheHostEnds) {
   start().setString("page", "last");
   host.reset();  // no frame after the write

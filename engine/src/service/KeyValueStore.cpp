@@ -15,6 +15,7 @@
 #include "gv/service/AtomicFile.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
+#include "gv/value/Utf8.h"
 
 namespace gv {
 
@@ -166,7 +167,14 @@ std::string KeyValueStore::getString(const std::string& key, const std::string& 
 
 void KeyValueStore::setBool(const std::string& key, bool value) { set(key, value); }
 void KeyValueStore::setInt(const std::string& key, int value) { set(key, value); }
-void KeyValueStore::setString(const std::string& key, const std::string& value) { set(key, value); }
+void KeyValueStore::setString(const std::string& key, const std::string& value) {
+  // The file holds JSON, which cannot hold such a text: it would be left out unsaid.
+  if (!isUtf8(value)) {
+    log("store", "cannot keep %s: its text is not UTF-8; it stays as it was", key.c_str());
+    return;
+  }
+  set(key, value);
+}
 
 std::string KeyValueStore::describe(const Value& value) {
   if (std::holds_alternative<bool>(value)) return std::get<bool>(value) ? "true" : "false";

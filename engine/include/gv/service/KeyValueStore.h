@@ -42,6 +42,7 @@ class KeyValueStore {
   std::string getString(const std::string& key, const std::string& fallback = "") const;
   void setBool(const std::string& key, bool value);
   void setInt(const std::string& key, int value);
+  // A text that is not UTF-8 cannot be written to the file: refused with one log line.
   void setString(const std::string& key, const std::string& value);
   bool has(const std::string& key) const { return values_.count(key) != 0; }
   // Rewrites the file now, changed or not (the end of a run).
