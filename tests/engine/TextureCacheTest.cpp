@@ -268,6 +268,55 @@ TEST_F(TextureCacheTest, APictureIsSizedAtOnceAndDecodedOnceWhenItsPixelsAreFirs
   EXPECT_EQ(host->trace().count("log"), 0u);
 }
 
+TEST_F(TextureCacheTest, APictureThatCannotShowIsNeverDecoded) {
+  const Size visible = Stage::get().getVisibleSize();
+  // The sprite is 64 x 32 design units, anchored in its middle.
+  struct Case {
+    const char* name;
+    std::function<void(Sprite&)> place;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"in the middle", [](Sprite&) {}, true},
+      {"fully transparent", [](Sprite& s) { s.setOpacity(0); }, false},
+      {"under a fully transparent parent",
+       [](Sprite& s) {
+         Node* parent = Node::create();
+         parent->setOpacity(0);
+         s.getParent()->addChild(parent);
+         s.retain();
+         s.removeFromParent();
+         parent->addChild(&s);
+         s.release();
+       },
+       false},
+      {"scaled to nothing", [](Sprite& s) { s.setScale(0); }, false},
+      {"flattened on one axis", [](Sprite& s) { s.setScaleY(0); }, false},
+      {"left of the frame", [&](Sprite& s) { s.setPosition(-60, visible.height / 2); }, false},
+      {"above the frame", [&](Sprite& s) { s.setPosition(visible.width / 2, visible.height + 40); },
+       false},
+      {"half out of the frame", [&](Sprite& s) { s.setPosition(0, visible.height / 2); }, true},
+      {"nearly transparent", [](Sprite& s) { s.setOpacity(1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache().removeAllTextures();
+    Sprite* sprite = showInTheMiddle("red.png");
+    sprite->setScale(8);
+    c.place(*sprite);
+    RefPtr<Texture> texture(sprite->getTexture());
+    const uint64_t decodesBefore = Texture::decodeCount();
+    drawTheStage();
+    bool captured = false;
+    captureScreen("hidden.png", [&captured](bool ok, const std::string&) { captured = ok; });
+    for (int frame = 0; frame < 10 && !captured; ++frame) host->step();
+    EXPECT_TRUE(captured);
+    EXPECT_EQ(texture->isDecoded(), c.shows);
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + (c.shows ? 1 : 0));
+    layer->removeAllChildren();
+  }
+}
+
 TEST_F(TextureCacheTest, ARendererThatFreesUploadedPicturesLeavesTheCopyToThoseThatReadIt) {
   // Draws the stage through `renderer` and says whether the middle of its picture is red.
   const auto drawsRed = [](Renderer& renderer) {

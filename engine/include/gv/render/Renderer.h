@@ -82,6 +82,10 @@ class Renderer {
 
   Renderer(SDL_Renderer* renderer, bool owned, SurfacePtr target);
   void draw(const DrawList& list, Size design, int width, int height);
+  // False for a command that leaves every output pixel as it was: wholly transparent, of no
+  // area, or wholly outside the width × height output.
+  static bool canShow(const DrawCommand& command, const DrawVertex* vertices,
+                      const PixelMapping& mapping, int width, int height);
   static SDL_BlendMode blendFor(const DrawCommand& command, bool opaqueTexture,
                                 const DrawVertex* vertices);
   void appendCommand(const DrawCommand& command, const std::vector<DrawVertex>& source,
