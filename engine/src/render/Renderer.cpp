@@ -179,11 +179,22 @@ void Renderer::draw(const DrawList& list, Size design, int width, int height) {
     SDL_RenderGeometry(renderer_, runTexture, vertices_.data() + runStart, count, nullptr, 0);
     ++geometryCalls_;
   };
+  // Checked before a texture is looked at, so a picture that cannot show is never decoded
+  // or uploaded; the pictures this renderer has no copy of yet are decoded side by side.
+  std::erase_if(order_, [&](uint32_t index) {
+    return !canShow(commands[index], &source[commands[index].firstVertex], mapping, width, height);
+  });
+  fresh_.clear();
+  for (uint32_t index : order_) {
+    const Texture* texture = commands[index].texture;
+    if (texture != nullptr && !gpuTextures_.contains(texture->getSerial())) {
+      fresh_.push_back(texture);
+    }
+  }
+  Texture::decodeTogether(fresh_);
+
   for (uint32_t index : order_) {
     const DrawCommand& command = commands[index];
-    // Checked before the texture is looked at, so a picture that cannot show is never
-    // decoded or uploaded.
-    if (!canShow(command, &source[command.firstVertex], mapping, width, height)) continue;
     const GpuTexture* gpu = command.texture != nullptr ? &gpuCopy(*command.texture) : nullptr;
     // A texture SDL would not take is left out rather than drawn as a white box.
     if (gpu != nullptr && gpu->texture == nullptr) continue;

@@ -109,6 +109,7 @@ class Renderer {
 
   // Reused from frame to frame so a steady scene allocates nothing.
   std::vector<uint32_t> order_;
+  std::vector<const Texture*> fresh_;
   std::vector<SDL_Vertex> vertices_;
   size_t geometryCalls_ = 0;
 };
