@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "gv/render/DrawList.h"
@@ -23,6 +24,22 @@ bool isOpaque(const SDL_Surface& surface) {
     }
   }
   return true;
+}
+
+// A copy in the same format, its rows copied as they are into memory nobody zero-fills.
+SurfacePtr copyOf(const SDL_Surface& surface) {
+  const size_t bytes = size_t(surface.pitch) * size_t(surface.h);
+  void* pixels = SDL_malloc(bytes);
+  if (pixels == nullptr) return nullptr;
+  std::memcpy(pixels, surface.pixels, bytes);
+  SurfacePtr copy(SDL_CreateRGBSurfaceWithFormatFrom(pixels, surface.w, surface.h, 32,
+                                                     surface.pitch, surface.format->format));
+  if (!copy) {
+    SDL_free(pixels);
+    return nullptr;
+  }
+  copy->flags &= ~Uint32(SDL_PREALLOC);  // the copy frees its rows with SDL_free
+  return copy;
 }
 
 SurfacePtr newRgbaSurface(int width, int height) {
@@ -124,7 +141,7 @@ SurfacePtr Renderer::renderToSurface(const DrawList& list, Size design, int widt
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   if (target_ && previous == nullptr && target_->w == width && target_->h == height) {
     drawFrame(list, design);
-    return SurfacePtr(SDL_ConvertSurfaceFormat(target_.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    return copyOf(*target_);
   }
   // Anything else draws on a canvas of its own so the window's frame stays as it was.
   SDL_Texture* canvas =

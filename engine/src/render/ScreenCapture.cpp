@@ -17,6 +17,7 @@
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
 #include "gv/stage/View.h"
+#include "gv/texture/Texture.h"
 #include "gv/texture/TextureCache.h"
 
 namespace gv {
@@ -34,6 +35,7 @@ struct CaptureJob {
   AtomicFile file;
   CaptureCompletion done;
   std::future<std::string> written;  // empty when the temporary file is complete
+  SurfacePtr photo;                  // what was written, as the file reads back: for the cache
 
   ~CaptureJob() {
     // A stage torn down mid-capture still waits for the worker; the file leaves no stray.
@@ -68,6 +70,29 @@ Renderer* defaultRenderer(int width, int height) {
   return software.get();
 }
 
+// `picture` (RGBA32 or ARGB8888) as RGBA32 with every alpha 255: the pixels its PNG file,
+// which is RGB, decodes to.
+SurfacePtr opaqueRgba(const SDL_Surface& picture) {
+  SurfacePtr rgba(
+      SDL_CreateRGBSurfaceWithFormat(0, picture.w, picture.h, 32, SDL_PIXELFORMAT_RGBA32));
+  if (!rgba) return nullptr;
+  const bool argb = picture.format->format == SDL_PIXELFORMAT_ARGB8888;
+  for (int y = 0; y < picture.h; ++y) {
+    const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture.pixels) +
+                                                     ptrdiff_t(y) * picture.pitch);
+    auto* out = static_cast<Uint8*>(rgba->pixels) + ptrdiff_t(y) * rgba->pitch;
+    for (int x = 0; x < picture.w; ++x, out += 4) {
+      const Uint32 p = in[x];
+      // ARGB8888 holds red in bits 16-23; RGBA32 is red, green, blue, alpha in memory.
+      out[0] = Uint8(argb ? p >> 16 : p);
+      out[1] = Uint8(p >> 8);
+      out[2] = Uint8(argb ? p : p >> 16);
+      out[3] = 255;
+    }
+  }
+  return rgba;
+}
+
 // The picture encoded in memory, then written whole to the job's temporary file.
 std::string encodeAndWrite(const SDL_Surface& picture, AtomicFile& file) {
   char* bytes = nullptr;
@@ -92,7 +117,8 @@ void completeCapture(const JobPtr& job) {
     fail(*job, job->file.error().c_str());
     return;
   }
-  Stage::get().textures().removeTextureForKey(job->fullPath);
+  Stage::get().textures().setTextureForKey(
+      job->fullPath, Texture::createFromSurface(job->photo.release(), job->fullPath));
   report(*job, true);
 }
 
@@ -116,8 +142,11 @@ void startCapture(const JobPtr& job) {
     fail(*job, job->file.error().c_str());
     return;
   }
+  // The frame goes on while a worker turns the picture into the file's pixels and writes it.
   job->written = std::async(std::launch::async, [picture = std::move(picture), target = job.get()] {
-    return encodeAndWrite(*picture, target->file);
+    target->photo = opaqueRgba(*picture);
+    if (!target->photo) return std::string("out of memory");
+    return encodeAndWrite(*target->photo, target->file);
   });
   stage.runOnMainThread([job] { completeCapture(job); });
 }

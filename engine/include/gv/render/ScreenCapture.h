@@ -5,8 +5,9 @@
 // "failed").
 //
 // The completion runs on the main thread on a later frame, never inside the call. A write
-// that fails leaves any earlier file of that name as it was; a write that succeeds drops
-// the texture cache's copy of the old picture so new sprites show the new one.
+// that fails leaves any earlier file of that name as it was; a write that succeeds puts the
+// picture it wrote in the texture cache under the file's full path (replacing the old one),
+// so new sprites show the new picture without reading it back from disk.
 #pragma once
 
 #include <functional>
