@@ -100,6 +100,7 @@ int HeadlessRun::run(gv::Application& application) {
   SimulatedJava java(options_.java);
   java_ = &java;
   shots_.setOverlay([&java](gv::DrawList& list) { java.draw(list); });
+  shots_.setHeadless(true);
 
   const std::string storeFound = InputRecorder::storeFile(host.writableFolder());
   int code = 0;
@@ -123,6 +124,8 @@ int HeadlessRun::run(gv::Application& application) {
   }
   gv::Stage& stage = host.stage();
   if (code == 0 && stage.hasEnded()) code = stage.getExitCode();
+  for (const std::string& failed : shots_.finish())
+    std::fprintf(stderr, "gv_player: cannot write shot %s\n", failed.c_str());
   if (!options_.sheetFile.empty() && !shots_.writeContactSheet(options_.sheetFile)) {
     std::fprintf(stderr, "gv_player: cannot write contact sheet %s\n", options_.sheetFile.c_str());
     if (code == 0) code = 1;
@@ -261,4 +264,6 @@ void HeadlessRun::shoot(gv::HeadlessHost& host, const std::string& name) {
   const std::string path = (std::filesystem::path(dir) / (name + ".png")).string();
   if (!shots_.shoot(path, name))
     std::fprintf(stderr, "gv_player: cannot write shot %s\n", path.c_str());
+  for (const std::string& failed : shots_.takeFailures())
+    std::fprintf(stderr, "gv_player: cannot write shot %s\n", failed.c_str());
 }

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "gv/render/DrawList.h"
 #include "gv/render/PngWriter.h"
+#include "gv/render/ScreenCapture.h"
 #include "gv/service/FileUtils.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
@@ -25,46 +27,123 @@ struct FontCloser {
 
 }  // namespace
 
+ShotRecorder::~ShotRecorder() {
+  finish();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (writer_.joinable()) writer_.join();
+}
+
 bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   gv::Stage& stage = gv::Stage::get();
   const gv::Size frame =
       stage.getView() != nullptr ? stage.getView()->getFrameSize() : gv::Size{640, 960};
   const int width = int(frame.width), height = int(frame.height);
   if (!renderer_ || renderer_->outputWidth() != width || renderer_->outputHeight() != height) {
+    if (renderer_ && gv::getCaptureRenderer() == renderer_.get()) gv::setCaptureRenderer(nullptr);
     renderer_ = gv::Renderer::createSoftware(width, height);
     if (!renderer_) return false;
     // Shots are the only frames a headless run draws, so the pictures' own copies can go.
     renderer_->setFreesUploadedPixels(true);
+    if (headless_) gv::setCaptureRenderer(renderer_.get());
   }
   gv::DrawList list;
   stage.buildDrawList(list);
   if (overlay_) overlay_(list);
   renderer_->drawFrame(list, stage.getVisibleSize());
-  gv::SurfacePtr picture = renderer_->readPixels();
+  if (!headless_) return write(path, label, *renderer_->targetSurface()) && takeFailures().empty();
+  gv::SurfacePtr picture = renderer_->copyOfTarget();
   if (!picture) return false;
-  std::string error;
-  if (!gv::savePng(*picture, path, error)) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+  waiting_.push_back({path, label, std::move(picture)});
+  if (!writer_.joinable()) writer_ = std::thread([this] { writeInOrder(); });
+  changed_.notify_all();
+  return true;
+}
+
+void ShotRecorder::writeInOrder() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    if (waiting_.empty()) break;
+    Pending shot = std::move(waiting_.front());
+    waiting_.pop_front();
+    writing_ = true;
+    changed_.notify_all();
+    lock.unlock();
+    write(shot.path, shot.label, *shot.picture);
+    shot.picture.reset();
+    lock.lock();
+    writing_ = false;
+    changed_.notify_all();
+  }
+  lock.unlock();
+  SDL_TLSCleanup();  // SDL keeps an error message per thread
+}
+
+std::vector<std::string> ShotRecorder::finish() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+  }
+  return takeFailures();
+}
+
+std::vector<std::string> ShotRecorder::takeFailures() {
+  std::vector<std::pair<std::string, std::string>> failed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed.swap(failed_);
+  }
+  std::vector<std::string> paths;
+  for (const auto& [path, error] : failed) {
     gv::log("player", "cannot write shot %s: %s", path.c_str(), error.c_str());
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+size_t ShotRecorder::count() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return thumbnails_.size();
+}
+
+bool ShotRecorder::write(const std::string& path, const std::string& label,
+                         const SDL_Surface& picture) {
+  std::string error;
+  if (!gv::savePng(picture, path, error)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_.push_back({path, error});
     return false;
   }
   if (!keepThumbnails_) return true;
+  const int width = picture.w, height = picture.h;
   const double scale = std::min(double(kThumbWidth) / width, double(kThumbHeight) / height);
   const int thumbWidth = std::clamp(int(std::lround(width * scale)), 1, kThumbWidth);
   const int thumbHeight = std::clamp(int(std::lround(height * scale)), 1, kThumbHeight);
-  gv::SurfacePtr thumb(
-      SDL_CreateRGBSurfaceWithFormat(0, thumbWidth, thumbHeight, 32, SDL_PIXELFORMAT_RGBA32));
-  if (thumb) {
-    SDL_Rect target{0, 0, thumbWidth, thumbHeight};
-    SDL_BlitScaled(picture.get(), nullptr, thumb.get(), &target);
-    thumbnails_.push_back({label, std::move(thumb)});
-  }
+  // Scaled in the frame's own format, then only the small picture is converted.
+  gv::SurfacePtr scaled(
+      SDL_CreateRGBSurfaceWithFormat(0, thumbWidth, thumbHeight, 32, picture.format->format));
+  if (!scaled) return true;
+  SDL_Rect target{0, 0, thumbWidth, thumbHeight};
+  SDL_BlitScaled(const_cast<SDL_Surface*>(&picture), nullptr, scaled.get(), &target);
+  gv::SurfacePtr thumb(SDL_ConvertSurfaceFormat(scaled.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  if (!thumb) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  thumbnails_.push_back({label, std::move(thumb)});
   return true;
 }
 
 bool ShotRecorder::writeContactSheet(const std::string& path) {
+  finish();
   // The sheet comes after the last shot: the renderer's copies of the pictures can go first,
   // so the sheet does not raise the run's peak.
   renderer_.reset();
+  std::lock_guard<std::mutex> lock(mutex_);
   const int count = int(thumbnails_.size());
   const int columns = std::clamp(count, 1, kColumns);
   const int rows = std::max(1, (count + columns - 1) / columns);

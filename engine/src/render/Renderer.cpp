@@ -136,12 +136,14 @@ SurfacePtr Renderer::readPixels() {
   return picture;
 }
 
+SurfacePtr Renderer::copyOfTarget() const { return target_ ? copyOf(*target_) : nullptr; }
+
 SurfacePtr Renderer::renderToSurface(const DrawList& list, Size design, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   if (target_ && previous == nullptr && target_->w == width && target_->h == height) {
     drawFrame(list, design);
-    return copyOf(*target_);
+    return copyOfTarget();
   }
   // Anything else draws on a canvas of its own so the window's frame stays as it was.
   SDL_Texture* canvas =

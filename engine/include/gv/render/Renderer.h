@@ -64,6 +64,8 @@ class Renderer {
   // The picture a software renderer draws into (complete after drawFrame); null for a
   // window's renderer.
   SDL_Surface* targetSurface() const { return target_.get(); }
+  // A copy of that picture as it is (ARGB8888); null for a window's renderer or on failure.
+  SurfacePtr copyOfTarget() const;
   size_t cachedTextureCount() const { return gpuTextures_.size(); }
   // Whether a picture's CPU copy is freed once this renderer holds its own (see
   // Texture::releaseUploadedPixels). On for a window's renderer; off for a software one,
