@@ -21,7 +21,7 @@ class ShotRecorder {
   static constexpr int kThumbWidth = 180;
   static constexpr int kThumbHeight = 270;
   // Shots drawn but not yet written, in a headless run; the next shot waits beyond them.
-  static constexpr size_t kMostWaiting = 2;
+  static constexpr size_t kMostWaiting = 1;
 
   // Without a contact sheet to write, shots keep nothing once their file is written.
   explicit ShotRecorder(bool keepThumbnails = false) : keepThumbnails_(keepThumbnails) {}
