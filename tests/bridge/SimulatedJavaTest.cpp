@@ -6,6 +6,7 @@
 #include "BridgeFixture.h"
 #include "HeadlessRun.h"
 #include "RunOptions.h"
+#include "TempFolder.h"
 #include "app/GameEntry.h"
 #include "app/StoredSettings.h"
 #include "bridge/NDKHelper.h"
@@ -62,11 +63,12 @@ class SimulatedJavaSide : public BridgeFixture {
     SimulatedJavaOptions o;
     o.bannerHeight = 60;
     o.adCloseAfter.reset();
-    o.galleryDir = (fs::path(::testing::TempDir()) / "gv-gallery-test").string();
-    fs::remove_all(o.galleryDir);
+    o.galleryDir = gallery.string();
     launchWithJava("Policy", o);
     host->trace().clear();
   }
+
+  TempFolder gallery{"gv-gallery-test"};
 };
 
 TEST_F(SimulatedJavaSide, AnswersTheBannerRequestOnALaterFrame) {
@@ -147,9 +149,8 @@ TEST_F(SimulatedJavaSide, SavePhotoPutsEachPictureInTheGalleryUnderANewName) {
 }
 
 TEST(RunnerJava, ScriptLinesGoThroughTheSameEntryAndTapsCloseTheAd) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "gv-runner-java";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const TempFolder folder("gv-runner-java");
+  const fs::path& dir = folder.path();
   std::ofstream(dir / "run.script") << "wait 2.1\n"
                                        "tap 60 900\n"  // the home button, under the ad
                                        "java returnFromAD {\"x\": 1}\n"
