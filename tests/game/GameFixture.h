@@ -18,7 +18,7 @@
 #include "gv/service/Application.h"
 #include "gv/service/KeyValueStore.h"
 #include "gv/stage/Stage.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 

@@ -1,4 +1,4 @@
-#include "bridge/NDKCallbackNode.h"
+#include "base/NDKCallbackNode.h"
 
 NDKCallbackNode::NDKCallbackNode(std::string groupName, std::string messageName,
                                  SEL_CallFuncND callback, gv::Node* callbackTarget)
