@@ -32,30 +32,20 @@ gv::Node* GamePlaySceneManicure::getBottle(int panel, bool colour) const {
   return bottles[panel == Foot ? 1 : 0][colour ? 1 : 0];
 }
 
-void GamePlaySceneManicure::loadSceneTimelines() {
-  const char* files[kPanelCount] = {"manicureHand.csb", "manicureHandArrow.csb", "manicureFoot.csb",
-                                    "manicureFootArrow.csb"};
-  for (int i = 0; i < kPanelCount; ++i) panelTimelines[i] = loadTimeline(files[i]);
-}
-
 void GamePlaySceneManicure::findSceneNodes() {
   if (gv::Node* clock = findNode("clock")) {
     makeClockLive(findNode("needleSecond", clock), findNode("needleMinute", clock),
                   findNode("needleHour", clock));
   }
-  findNumbered(panels, "ani", 0);
-  for (int i = 0; i < kPanelCount; ++i) {
-    if (panels[i] != nullptr) panelTimelines[i]->runOn(panels[i]);
-  }
   gv::Node* tools[9] = {};
-  findNumbered(std::span(tools).subspan(0, 6), "btn", 0, panels[Hand]);
-  findNumbered(std::span(tools).subspan(6, 3), "btn", 0, panels[Foot]);
+  findNumbered(std::span(tools).subspan(0, 6), "btn", 0, getPanel(Hand));
+  findNumbered(std::span(tools).subspan(6, 3), "btn", 0, getPanel(Foot));
   for (gv::Node* tool : tools) addTool(tool);
   handButton = findNode("btn0");
   footButton = findNode("btn1");
 
-  gv::Node* hand = findNode("popupBg/popupHand", panels[Hand]);
-  gv::Node* foot = findNode("popupBg/popupHand", panels[Foot]);
+  gv::Node* hand = findNode("popupBg/popupHand", getPanel(Hand));
+  gv::Node* foot = findNode("popupBg/popupHand", getPanel(Foot));
   for (int i = 0; i < kHandLayers; ++i)
     handLayers[i] = dynamic_cast<gv::Sprite*>(findNode(numbered("fixed", i), hand));
   for (int i = 0; i < kToes; ++i) {
@@ -63,10 +53,10 @@ void GamePlaySceneManicure::findSceneNodes() {
     toePolish[i] = dynamic_cast<gv::Sprite*>(findNode(numbered("fixed", i), foot));
   }
   for (int p : {Hand, Foot}) {
-    bottles[p == Foot][0] = findNode("removerBottle", panels[p]);
-    bottles[p == Foot][1] = findNode("colorBottle", panels[p]);
+    bottles[p == Foot][0] = findNode("removerBottle", getPanel(p));
+    bottles[p == Foot][1] = findNode("colorBottle", getPanel(p));
   }
-  soapBubbles = dynamic_cast<gv::ParticleSystem*>(findNode("soapP", panels[Hand]));
+  soapBubbles = dynamic_cast<gv::ParticleSystem*>(findNode("soapP", getPanel(Hand)));
   if (soapBubbles != nullptr) soapBubbles->stopSystem();
 }
 
@@ -146,7 +136,7 @@ bool GamePlaySceneManicure::onTaskTouch(gv::Vec2 p) {
 
 bool GamePlaySceneManicure::pickUp(const Drag& drag) {
   const int arrows = onFootPanel() ? FootArrows : HandArrows;
-  stopHintAtEnd(panelTimelines[arrows], numbered("arrow", itemIndex));
+  stopHintAtEnd(getPanelTimeline(arrows), numbered("arrow", itemIndex));
   gv::Node* tool = getTool(subStep);
   pickUpTool(subStep, tool->getScaleX());  // raised, not enlarged
   if (drag.step == Step::HandBrush || drag.step == Step::FootBrush) {
@@ -174,11 +164,11 @@ void GamePlaySceneManicure::startHand() {
   acceptTap();
   handButton->stopAllActions();
   setStep(Step::Soap);
-  panelTimelines[Hand]->play("enter", false);
+  getPanelTimeline(Hand)->play("enter", false);
   runChain({{1.4, [this] {
                playEffect("manicure/s-soap.mp3");
                storeHomes(Soap, 3);
-               panelTimelines[HandArrows]->play("arrow0", true);
+               getPanelTimeline(HandArrows)->play("arrow0", true);
                enableTouch();
              }}});
 }
@@ -187,14 +177,14 @@ void GamePlaySceneManicure::shower() {
   acceptTap();
   setStep(Step::Towel);
   subStep += 1;
-  panelTimelines[Hand]->play("work0", false);
+  getPanelTimeline(Hand)->play("work0", false);
   runChain({
       {1, [this] { playEffect("manicure/shower.mp3", true); }},
       {5.666, [this] { stopAllEffect(); }},
   });
   runChain({{7.6, [this] {
                playEffect("manicure/s-towel.mp3");
-               panelTimelines[HandArrows]->play("arrow1", true);
+               getPanelTimeline(HandArrows)->play("arrow1", true);
                enableTouch();
              }}});
   runChain({{1, [this] {
@@ -207,7 +197,7 @@ void GamePlaySceneManicure::cutHandNails() {
   acceptTap();
   setStep(Step::HandRemover);
   subStep += 1;
-  panelTimelines[Hand]->play("work2", false);
+  getPanelTimeline(Hand)->play("work2", false);
   std::vector<Cue> cuts;
   for (double wait : {1.0, 1.233, 1.0, 1.0, 1.0})
     cuts.push_back({wait, [this] { playEffect("manicure/nail-cut.mp3"); }});
@@ -215,14 +205,14 @@ void GamePlaySceneManicure::cutHandNails() {
   runChain({
       {6.333,
        [this] {
-         panelTimelines[Hand]->play("idle3Pre", false);
+         getPanelTimeline(Hand)->play("idle3Pre", false);
          playEffect("manicure/drop-sound.mp3", true);
        }},
       {6.333,
        [this] {
          stopAllEffect();
          storeHomes(HandRemover, 1);
-         panelTimelines[HandArrows]->play("arrow2", true);
+         getPanelTimeline(HandArrows)->play("arrow2", true);
          enableTouch();
          playEffect("manicure/s-remove-nail-paint.mp3");
        }},
@@ -233,10 +223,10 @@ void GamePlaySceneManicure::startFoot() {
   acceptTap();
   setStep(Step::FootCutter);
   sceneTimeline->play("exit", false);
-  panelTimelines[Foot]->play("enter", false);
+  getPanelTimeline(Foot)->play("enter", false);
   runChain({{1.866, [this] {
                storeHomes(FootCutter, 3);
-               panelTimelines[Foot]->play("idle0", true);
+               getPanelTimeline(Foot)->play("idle0", true);
                enableTouch();
                playEffect("manicure/s-nail-cutter.mp3");
              }}});
@@ -247,19 +237,19 @@ void GamePlaySceneManicure::cutToeNails() {
   setStep(Step::FootRemover);
   subStep += 1;
   playEffect("manicure/nail-cut.mp3", true);
-  panelTimelines[Foot]->play("work0", false);
+  getPanelTimeline(Foot)->play("work0", false);
   runChain({
       {6.333,
        [this] {
          stopAllEffect();
-         panelTimelines[Foot]->play("idle1Pre", false);
+         getPanelTimeline(Foot)->play("idle1Pre", false);
          playEffect("manicure/drop-sound.mp3", true);
        }},
       {6.333,
        [this] {
          stopAllEffect();
          storeHomes(FootRemover, 1);
-         panelTimelines[FootArrows]->play("arrow0", true);
+         getPanelTimeline(FootArrows)->play("arrow0", true);
          enableTouch();
          playEffect("manicure/s-remove-nail-paint.mp3");
        }},
@@ -326,7 +316,7 @@ void GamePlaySceneManicure::rubStep(const Drag& drag) {
       closeTaskInput();
       runChain({{0.5, [this] {
                    playEffect("s-shower.mp3");
-                   panelTimelines[Hand]->play("idle0", true);
+                   getPanelTimeline(Hand)->play("idle0", true);
                    enableTouch();
                  }}});
       setStep(Step::Shower);
@@ -334,11 +324,11 @@ void GamePlaySceneManicure::rubStep(const Drag& drag) {
     case Step::Towel:
       closeTaskInput();
       runChain({
-          {0.5, [this] { panelTimelines[Hand]->play("enter2", false); }},
+          {0.5, [this] { getPanelTimeline(Hand)->play("enter2", false); }},
           {1.85,
            [this] {
              storeHomes(HandCutter, 3);
-             panelTimelines[Hand]->play("idle2", true);
+             getPanelTimeline(Hand)->play("idle2", true);
              enableTouch();
              playEffect("s-nail-cutter.mp3");
            }},
@@ -352,7 +342,7 @@ void GamePlaySceneManicure::rubStep(const Drag& drag) {
       subStep += 1;
       itemIndex += 1;
       const int arrows = drag.step == Step::HandRemover ? HandArrows : FootArrows;
-      panelTimelines[arrows]->play(numbered("arrow", itemIndex), false);
+      getPanelTimeline(arrows)->play(numbered("arrow", itemIndex), false);
       playEffect("s-apply-this-colour.mp3");
       return;
     }
@@ -360,7 +350,7 @@ void GamePlaySceneManicure::rubStep(const Drag& drag) {
       closeTaskInput();
       if (gv::Node* bottle = getBottle(Hand, true)) bottle->setLocalZOrder(kBottleAbove);
       runChain({
-          {0.5, [this] { panelTimelines[Hand]->play("exit", false); }},
+          {0.5, [this] { getPanelTimeline(Hand)->play("exit", false); }},
           {0.7,
            [this] {
              if (footButton != nullptr) shakeNode(footButton, 0, 10, 0.5f);
@@ -375,7 +365,7 @@ void GamePlaySceneManicure::rubStep(const Drag& drag) {
       closeTaskInput();
       if (gv::Node* bottle = getBottle(Foot, true)) bottle->setLocalZOrder(kBottleAbove);
       runChain({{0.5, [this] {
-                   panelTimelines[Foot]->play("exit", false);
+                   getPanelTimeline(Foot)->play("exit", false);
                    showStoryPage();
                  }}});
       setStep(Step::Finished);
@@ -392,7 +382,7 @@ void GamePlaySceneManicure::onToolDropped(int tool) {
   if (tool != subStep) return;
   if (soapBubbles != nullptr) soapBubbles->stopSystem();
   const int arrows = onFootPanel() ? FootArrows : HandArrows;
-  panelTimelines[arrows]->play(numbered("arrow", itemIndex), true);
+  getPanelTimeline(arrows)->play(numbered("arrow", itemIndex), true);
   if (step == int(Step::HandBrush) || step == int(Step::FootBrush)) {
     if (gv::Node* bottle = getBottle(onFootPanel() ? Foot : Hand, true))
       bottle->setLocalZOrder(kBottleAbove);

@@ -40,7 +40,8 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
     FootBrush,
     Finished,
   };
-  enum Panel { Hand, HandArrows, Foot, FootArrows, kPanelCount };
+  // The panels "ani0".."ani3", in the order of their files in the scene's profile row.
+  enum Panel { Hand, HandArrows, Foot, FootArrows };
   enum Tool {
     Soap,
     Shower,
@@ -64,8 +65,6 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
   GamePlaySceneManicure();
   ~GamePlaySceneManicure() override;
 
-  gv::Node* getPanel(int i) const { return panels[i]; }
-  gv::Timeline* getPanelTimeline(int i) const { return panelTimelines[i]; }
   gv::Sprite* getHandLayer(int i) const { return handLayers[i]; }
   gv::Sprite* getOldToePolish(int i) const { return oldToePolish[i]; }
   gv::Sprite* getToePolish(int i) const { return toePolish[i]; }
@@ -74,7 +73,6 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
   gv::Node* getBottle(int panel, bool colour) const;
 
  protected:
-  void loadSceneTimelines() override;
   void findSceneNodes() override;
   void playIntro() override;
   bool onTaskTouch(gv::Vec2 p) override;
@@ -94,8 +92,6 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
   void rubStep(const Drag& drag);
   bool onFootPanel() const { return step >= int(Step::FootButton); }
 
-  gv::Node* panels[kPanelCount] = {};
-  gv::RefPtr<gv::Timeline> panelTimelines[kPanelCount];
   gv::Node* handButton = nullptr;
   gv::Node* footButton = nullptr;
   gv::Sprite* handLayers[kHandLayers] = {};

@@ -97,6 +97,7 @@ bool GameSceneFrame::setUp() {
   for (int k = 0; k < profile.characterCount(); ++k) {
     characters[k].timeline = loadTimeline(profile.characters[k].rigFile);
   }
+  for (const char* file : profile.panelFiles) panelTimelines.emplace_back(loadTimeline(file));
   loadSceneTimelines();
 
   loadInterAd(this, nullptr);
@@ -113,6 +114,11 @@ void GameSceneFrame::onEnter() {
   subStep = 0;
   itemIndex = 0;
   itemCount = 0;
+  panels.assign(profile.panelFiles.size(), nullptr);
+  findNumbered(panels, "ani", profile.firstPanel);
+  for (size_t i = 0; i < panels.size(); ++i) {
+    if (panels[i] != nullptr) panelTimelines[i]->runOn(panels[i]);
+  }
   findSceneNodes();
 
   for (int k = 0; k < profile.characterCount(); ++k) {
