@@ -315,19 +315,9 @@ void GamePlaySceneCleaning::setVase() {
     });
     return;
   }
-  Character& bride = character(0);
-  runChain({
-      {0,
-       [this, &bride] {
-         playEffect("whooshOut.mp3");
-         if (bride.node != nullptr) resetPosition(bride.node, bride.home);
-       }},
-      {0.5, [&bride] { bride.timeline->play("wave", false); }},
-      {3.5,
-       [this, &bride] {
-         getPanelTimeline(5)->play("enter", false);
-         bride.timeline->play("idle", true);
-       }},
+  // The bride comes back; the menu card's pop-up enters as she settles into her idle.
+  std::vector<Cue> afterArrival = {
+      {0, [this] { getPanelTimeline(5)->play("enter", false); }},
       {4.6667,
        [this] {
          playEffect("cleaning/s-popup-2.mp3");
@@ -338,7 +328,8 @@ void GamePlaySceneCleaning::setVase() {
          sceneTimeline->play("menuIdle", true);
          enableTouch();
        }},
-  });
+  };
+  runChain(followedBy(characterArrival(0, 0, true), std::move(afterArrival)));
 }
 
 void GamePlaySceneCleaning::openMenuCard() {

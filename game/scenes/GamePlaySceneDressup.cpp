@@ -73,24 +73,16 @@ gv::Vec2 GamePlaySceneDressup::offstagePosition(int /*k*/, gv::Vec2 /*home*/) co
 
 void GamePlaySceneDressup::playIntro() {
   playEffect("dressup/s-start.mp3");
-  Character& bride = character(kBride);
-  runChain({
-      {0,
-       [&bride] {
-         if (bride.node != nullptr) resetPosition(bride.node, bride.home, false);
-       }},
-      {0.5, [&bride] { bride.timeline->play("wave", false); }},
-      {3.5,
-       [this, &bride] {
-         bride.timeline->play("idle", true);
-         sceneTimeline->play("enter", false);
-       }},
+  // The scene's grid enters as the bride settles into her idle.
+  std::vector<Cue> afterArrival = {
+      {0, [this] { sceneTimeline->play("enter", false); }},
       {1.4,
        [this] {
          enableTouch();
          startRandomExpressions();
        }},
-  });
+  };
+  runChain(followedBy(characterArrival(kBride, 0, false), std::move(afterArrival)));
 }
 
 bool GamePlaySceneDressup::onTaskTouch(gv::Vec2 p) {
