@@ -86,27 +86,11 @@ void GamePlaySceneDressup::playIntro() {
 }
 
 bool GamePlaySceneDressup::onTaskTouch(gv::Vec2 p) {
-  if (openGridCategoryAt(grid, categoryButtons, p)) return true;
-  const PagedItemGrid::Hit hit = grid.tap(p);
-  switch (hit.what) {
-    case PagedItemGrid::Tap::PageUp:
-    case PagedItemGrid::Tap::PageDown:
-      restTouchFeedback();
-      break;
-    case PagedItemGrid::Tap::Item: {
-      playEffect(selectionSound);
-      restTouchFeedback();
-      playEffect(completionSound);
-      const int c = grid.category();
-      updateTexture(c, grid.itemFile(c, hit.item), hit.thumbnail, placedItems[c]);
-      captureButton->setScale(1);
-      grid.close();
-      break;
-    }
-    case PagedItemGrid::Tap::Nothing:
-      break;  // free play: a miss says nothing
-  }
-  return true;
+  tapItemGrid(grid, categoryButtons, p, [this](int category, int item, gv::Sprite* thumbnail) {
+    updateTexture(category, grid.itemFile(category, item), thumbnail, placedItems[category]);
+    captureButton->setScale(1);
+  });
+  return true;  // free play: a miss says nothing
 }
 
 void GamePlaySceneDressup::updateTexture(int category, const std::string& file,

@@ -331,27 +331,12 @@ void GamePlaySceneInvitation::designCard(gv::Vec2 p) {
   if (hits(doneButton, p)) finishCard();  // and the rules below still apply
   gv::Node* const parts[kPartButtonCount] = {getTool(FirstPartButton), getTool(FirstPartButton + 1),
                                              getTool(FirstPartButton + 2)};
-  if (openGridCategoryAt(grid, parts, p)) return;
-  const PagedItemGrid::Hit hit = grid.tap(p);
-  switch (hit.what) {
-    case PagedItemGrid::Tap::PageUp:
-    case PagedItemGrid::Tap::PageDown:
-      restTouchFeedback();
-      return;
-    case PagedItemGrid::Tap::Item: {
-      playEffect(selectionSound);
-      restTouchFeedback();
-      playEffect(completionSound);
-      if (gv::Sprite* placed = placedParts[grid.category()]) {
-        placed->setVisible(true);
-        placed->setTexture(grid.itemFile(grid.category(), hit.item));
-      }
-      grid.close();
-      return;
+  tapItemGrid(grid, parts, p, [this](int part, int item, gv::Sprite* /*thumbnail*/) {
+    if (gv::Sprite* placed = placedParts[part]) {
+      placed->setVisible(true);
+      placed->setTexture(grid.itemFile(part, item));
     }
-    case PagedItemGrid::Tap::Nothing:
-      break;
-  }
+  });
 }
 
 void GamePlaySceneInvitation::finishCard() {

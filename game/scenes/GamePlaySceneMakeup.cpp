@@ -73,28 +73,12 @@ void GamePlaySceneMakeup::playIntro() {
 }
 
 bool GamePlaySceneMakeup::onTaskTouch(gv::Vec2 p) {
-  if (openGridCategoryAt(grid, categoryButtons, p)) return true;
-  const PagedItemGrid::Hit hit = grid.tap(p);
-  switch (hit.what) {
-    case PagedItemGrid::Tap::PageUp:
-    case PagedItemGrid::Tap::PageDown:
-      restTouchFeedback();
-      break;
-    case PagedItemGrid::Tap::Item:
-      putOn(grid.category(), hit.item);
-      grid.close();
-      break;
-    case PagedItemGrid::Tap::Nothing:
-      break;  // free play: a miss says nothing
-  }
-  return true;
+  tapItemGrid(grid, categoryButtons, p,
+              [this](int category, int item, gv::Sprite* /*thumbnail*/) { putOn(category, item); });
+  return true;  // free play: a miss says nothing
 }
 
 void GamePlaySceneMakeup::putOn(int category, int item) {
-  playEffect(selectionSound);
-  tapSparkle->stopSystem();
-  resetEyesPosition();
-  playEffect(completionSound);
   const std::string file = grid.itemFile(category, item);
   gv::Sprite* placed = placedItems[category];
   if (category == Lens) {

@@ -151,9 +151,13 @@ class GameSceneFrame : public loadAd {
   // The voices that follow a taken answer on the question pop-ups ("r2" of the proposal's
   // restaurants and of the packing's places): a delight, a hop and the closing voice.
   std::vector<Cue> takenAnswerVoices();
-  // A shown button of `categories` under p opens its category on `grid`, with the
-  // selection sound; false when p is on none of them.
-  bool openGridCategoryAt(PagedItemGrid& grid, std::span<gv::Node* const> categories, gv::Vec2 p);
+  // A tap at p on a paged item grid and the buttons of its `categories`: a shown button opens
+  // its category, with the selection sound; a page arrow turns the page; an item is chosen
+  // with the selection and completion sounds, handed to `chosen` (its category, the item and
+  // the thumbnail tapped), and the grid closes. A miss says nothing.
+  using GridChoice = std::function<void(int category, int item, gv::Sprite* thumbnail)>;
+  void tapItemGrid(PagedItemGrid& grid, std::span<gv::Node* const> categories, gv::Vec2 p,
+                   const GridChoice& chosen);
 
   // A held tool that touched its cart: it is let go and slides to `landing` in 0.3 s, then
   // settles into the cart while `landed` plays the cart's animation, and `next` follows 1 s
