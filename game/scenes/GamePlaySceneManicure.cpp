@@ -15,13 +15,22 @@ constexpr int kBottleBelow = 5;  // under the held brush
 
 }  // namespace
 
+using Way = OpacityRub::Way;
+using Layers = GamePlaySceneManicure::Layers;
+using M = GamePlaySceneManicure;
+// Step, the held tool's sound, the area rubbed, the way, the layers first..last - 1, the
+// deciding layer, what follows.
 const GamePlaySceneManicure::Drag GamePlaySceneManicure::kDrags[6] = {
-    {Step::Soap, "manicure/soap.mp3", kHandRect},
-    {Step::Towel, "manicure/towel.mp3", kHandRect},
-    {Step::HandRemover, "manicure/polish-remover.mp3", kNailRect},
-    {Step::HandBrush, "manicure/paint-brush.mp3", kNailRect},
-    {Step::FootRemover, "manicure/polish-remover.mp3", kToeRect},
-    {Step::FootBrush, "manicure/paint-brush.mp3", kToeRect},
+    {Step::Soap, "manicure/soap.mp3", kHandRect, Way::On, Layers::Hand, 0, 1, 0, &M::soaped},
+    {Step::Towel, "manicure/towel.mp3", kHandRect, Way::Off, Layers::Hand, 1, 2, 1, &M::dried},
+    {Step::HandRemover, "manicure/polish-remover.mp3", kNailRect, Way::Off, Layers::Hand, 2, 3, 2,
+     &M::polishRemoved},
+    {Step::HandBrush, "manicure/paint-brush.mp3", kNailRect, Way::On, Layers::Hand, 3, kHandLayers,
+     3, &M::handPainted},
+    {Step::FootRemover, "manicure/polish-remover.mp3", kToeRect, Way::Off, Layers::OldToePolish, 0,
+     kToes, 3, &M::polishRemoved},
+    {Step::FootBrush, "manicure/paint-brush.mp3", kToeRect, Way::On, Layers::ToePolish, 0, kToes, 0,
+     &M::footPainted},
 };
 
 GamePlaySceneManicure::GamePlaySceneManicure() : Screen(*findSceneProfile(kSceneNumber)) {}
@@ -268,38 +277,11 @@ void GamePlaySceneManicure::onToolMoved(int tool, gv::Vec2 p) {
 }
 
 void GamePlaySceneManicure::rubStep(const Drag& drag) {
-  const bool on =
-      drag.step == Step::Soap || drag.step == Step::HandBrush || drag.step == Step::FootBrush;
-  OpacityRub rub(on ? OpacityRub::Way::On : OpacityRub::Way::Off, on ? kOnAt : kOffAt);
-  // Of several layers one decides when the rub is done: the first nail, the fourth toe's
-  // old polish, the first toe's new polish.
-  gv::Sprite* deciding = nullptr;
-  switch (drag.step) {
-    case Step::Soap:
-      deciding = handLayers[0];
-      rub.add(deciding, drag.area);
-      break;
-    case Step::Towel:
-      deciding = handLayers[1];
-      rub.add(deciding, drag.area);
-      break;
-    case Step::HandRemover:
-      deciding = handLayers[2];
-      rub.add(deciding, drag.area);
-      break;
-    case Step::HandBrush:
-      for (int i = 3; i < kHandLayers; ++i) rub.add(handLayers[i], drag.area);
-      deciding = handLayers[3];
-      break;
-    case Step::FootRemover:
-      for (gv::Sprite* layer : oldToePolish) rub.add(layer, drag.area);
-      deciding = oldToePolish[3];
-      break;
-    default:
-      for (gv::Sprite* layer : toePolish) rub.add(layer, drag.area);
-      deciding = toePolish[0];
-      break;
-  }
+  const bool on = drag.way == OpacityRub::Way::On;
+  OpacityRub rub(drag.way, on ? kOnAt : kOffAt);
+  const std::span<gv::Sprite* const> layers = layersOf(drag.layers);
+  for (int i = drag.first; i < drag.last; ++i) rub.add(layers[size_t(i)], drag.area);
+  gv::Sprite* deciding = layers[size_t(drag.deciding)];
   const OpacityRub::Move moved = rub.move(getTool(subStep)->getBoundingBox());
   // A layer the scene file lacks (already logged) leaves the decision to the others.
   const bool done = deciding == nullptr ? moved.passed
@@ -308,73 +290,88 @@ void GamePlaySceneManicure::rubStep(const Drag& drag) {
   if (!done) return;
   rub.finish();
   stopAllEffect();
-  const int tool = subStep;
-  sendHome(tool);
-  switch (drag.step) {
-    case Step::Soap:
-      if (soapBubbles != nullptr) soapBubbles->stopSystem();
-      closeTaskInput();
-      runChain({{0.5, [this] {
-                   playEffect("s-shower.mp3");
-                   getPanelTimeline(Hand)->play("idle0", true);
-                   enableTouch();
-                 }}});
-      setStep(Step::Shower);
-      break;
-    case Step::Towel:
-      closeTaskInput();
-      runChain({
-          {0.5, [this] { getPanelTimeline(Hand)->play("enter2", false); }},
-          {1.85,
-           [this] {
-             storeHomes(HandCutter, 3);
-             getPanelTimeline(Hand)->play("idle2", true);
-             enableTouch();
-             playEffect("s-nail-cutter.mp3");
-           }},
-      });
-      setStep(Step::HandCutter);
-      break;
-    case Step::HandRemover:
-    case Step::FootRemover: {
-      // Input stays open: the brush can be taken at once.
-      setStep(drag.step == Step::HandRemover ? Step::HandBrush : Step::FootBrush);
-      subStep += 1;
-      itemIndex += 1;
-      const int arrows = drag.step == Step::HandRemover ? HandArrows : FootArrows;
-      getPanelTimeline(arrows)->play(numbered("arrow", itemIndex), false);
-      playEffect("s-apply-this-colour.mp3");
-      return;
-    }
-    case Step::HandBrush:
-      closeTaskInput();
-      if (gv::Node* bottle = getBottle(Hand, true)) bottle->setLocalZOrder(kBottleAbove);
-      runChain({
-          {0.5, [this] { getPanelTimeline(Hand)->play("exit", false); }},
-          {0.7,
-           [this] {
-             if (footButton != nullptr) shakeNode(footButton, 0, 10, 0.5f);
-             enableTouch();
-           }},
-      });
-      setStep(Step::FootButton);
-      itemIndex = 0;
-      subStep += 1;
-      return;
-    default:
-      closeTaskInput();
-      if (gv::Node* bottle = getBottle(Foot, true)) bottle->setLocalZOrder(kBottleAbove);
-      runChain({{0.5, [this] {
-                   getPanelTimeline(Foot)->play("exit", false);
-                   showStoryPage();
-                 }}});
-      setStep(Step::Finished);
-      itemIndex = 0;
-      subStep += 1;
-      return;
+  sendHome(subStep);
+  (this->*drag.done)();
+}
+
+std::span<gv::Sprite* const> GamePlaySceneManicure::layersOf(Layers set) const {
+  switch (set) {
+    case Layers::Hand:
+      return handLayers;
+    case Layers::OldToePolish:
+      return oldToePolish;
+    case Layers::ToePolish:
+      return toePolish;
   }
+  return {};
+}
+
+void GamePlaySceneManicure::soaped() {
+  if (soapBubbles != nullptr) soapBubbles->stopSystem();
+  closeTaskInput();
+  runChain({{0.5, [this] {
+               playEffect("s-shower.mp3");
+               getPanelTimeline(Hand)->play("idle0", true);
+               enableTouch();
+             }}});
+  setStep(Step::Shower);
   subStep += 1;
   itemIndex += 1;
+}
+
+void GamePlaySceneManicure::dried() {
+  closeTaskInput();
+  runChain({
+      {0.5, [this] { getPanelTimeline(Hand)->play("enter2", false); }},
+      {1.85,
+       [this] {
+         storeHomes(HandCutter, 3);
+         getPanelTimeline(Hand)->play("idle2", true);
+         enableTouch();
+         playEffect("s-nail-cutter.mp3");
+       }},
+  });
+  setStep(Step::HandCutter);
+  subStep += 1;
+  itemIndex += 1;
+}
+
+void GamePlaySceneManicure::polishRemoved() {
+  // Input stays open: the brush can be taken at once.
+  const bool hand = currentStep<Step>() == Step::HandRemover;
+  setStep(hand ? Step::HandBrush : Step::FootBrush);
+  subStep += 1;
+  itemIndex += 1;
+  getPanelTimeline(hand ? HandArrows : FootArrows)->play(numbered("arrow", itemIndex), false);
+  playEffect("s-apply-this-colour.mp3");
+}
+
+void GamePlaySceneManicure::handPainted() {
+  closeTaskInput();
+  if (gv::Node* bottle = getBottle(Hand, true)) bottle->setLocalZOrder(kBottleAbove);
+  runChain({
+      {0.5, [this] { getPanelTimeline(Hand)->play("exit", false); }},
+      {0.7,
+       [this] {
+         if (footButton != nullptr) shakeNode(footButton, 0, 10, 0.5f);
+         enableTouch();
+       }},
+  });
+  setStep(Step::FootButton);
+  itemIndex = 0;
+  subStep += 1;
+}
+
+void GamePlaySceneManicure::footPainted() {
+  closeTaskInput();
+  if (gv::Node* bottle = getBottle(Foot, true)) bottle->setLocalZOrder(kBottleAbove);
+  runChain({{0.5, [this] {
+               getPanelTimeline(Foot)->play("exit", false);
+               showStoryPage();
+             }}});
+  setStep(Step::Finished);
+  itemIndex = 0;
+  subStep += 1;
 }
 
 void GamePlaySceneManicure::onToolDropped(int tool) {

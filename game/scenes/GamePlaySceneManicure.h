@@ -4,9 +4,12 @@
 // close the scene.
 #pragma once
 
+#include <span>
+
 #include "gv/base/Geometry.h"
 #include "gv/base/RefPtr.h"
 #include "scenes/GameSceneFrame.h"
+#include "scenes/OpacityRub.h"
 
 namespace gv {
 class Node;
@@ -54,11 +57,22 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
     FootBrush
   };
 
-  // A drag task: its tool's sound while held, and the rub it makes.
+  // The layers a rub works on.
+  enum class Layers { Hand, OldToePolish, ToePolish };
+  // A drag task: its tool's sound while held, and the rub it makes: the way it rubs, the
+  // layers first..last - 1 of its set, the one of them whose opacity says when it is done
+  // (of several, the first nail, the fourth toe's old polish, the first toe's new polish),
+  // and what follows.
   struct Drag {
     Step step;
     const char* sound;
     gv::Rect area;
+    OpacityRub::Way way;
+    Layers layers;
+    int first;
+    int last;
+    int deciding;
+    void (GamePlaySceneManicure::*done)();
   };
   static const Drag kDrags[6];
 
@@ -90,6 +104,13 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
   void sendHome(int tool);
   void storeHomes(int first, int count);
   void rubStep(const Drag& drag);
+  std::span<gv::Sprite* const> layersOf(Layers layers) const;
+  // What follows each rub once it is done, its tool sent home.
+  void soaped();
+  void dried();
+  void polishRemoved();
+  void handPainted();
+  void footPainted();
   bool onFootPanel() const { return step >= int(Step::FootButton); }
 
   gv::Node* handButton = nullptr;
