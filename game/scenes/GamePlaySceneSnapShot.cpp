@@ -99,7 +99,7 @@ bool GamePlaySceneSnapShot::onTouchBegan(gv::Touch* touch) {
 void GamePlaySceneSnapShot::onScreenShot(bool succeeded, const std::string& /*file*/) {
   if (succeeded) SendMessageWithParams("savePhoto", nullptr);
   setButtonsVisible(true);
-  enableSceneTouch();
+  exitMenu::reopenSceneInputUnder(exitDialog);
 }
 
 void GamePlaySceneSnapShot::setButtonsVisible(bool visible) {

@@ -100,7 +100,8 @@ bool GameSceneFrame::setUp() {
   loadSceneTimelines();
 
   loadInterAd(this, nullptr);
-  addChild(exitMenu::createExitMenu(nullptr, this), exitMenu::kZOrder);
+  exitDialog = exitMenu::createExitMenu(nullptr, this);
+  addChild(exitDialog, exitMenu::kZOrder);
 
   addBannerBand();
   return true;
@@ -537,5 +538,5 @@ void GameSceneFrame::onPhotoForPhotoScene(bool succeeded) {
   captureButton->setVisible(true);
   showSoundBtn();
   resume();
-  enableSceneTouch();
+  exitMenu::reopenSceneInputUnder(exitDialog);
 }

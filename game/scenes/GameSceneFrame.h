@@ -29,6 +29,8 @@ class Scene;
 class Touch;
 }  // namespace gv
 
+class exitMenu;
+
 class GameSceneFrame : public loadAd {
  public:
   static constexpr const char* kEyePath = "full/lower/upper/face/eyes/eyeBalls";
@@ -221,6 +223,7 @@ class GameSceneFrame : public loadAd {
   std::vector<Tool> tools;
   CaptureFunction captureScreen = gv::captureScreen;
   gv::RefPtr<gv::Sprite> photoFrame;  // on screen while the photo scene's picture is taken
+  exitMenu* exitDialog = nullptr;     // a child of this layer
   // Stand in for tools the scene file lacks (already logged): out of the tree, never hit.
   std::vector<gv::RefPtr<gv::Node>> missingTools;
   gv::RefPtr<gv::TexturePrefetch> endPictures;  // the story page's and the panel's
