@@ -53,13 +53,13 @@ TEST_F(PhotoSceneTest, ThePictureOnDiskFillsTheDesignAreaWhateverTheCacheHeldUnd
   ASSERT_NE(photo, nullptr);
   Sprite* shown = photo->getPhotoSprite();
   ASSERT_NE(shown->getTexture(), nullptr);
-  EXPECT_EQ(shown->getTexture()->getContentSize(), Size(56, 56))
+  EXPECT_EQ(shown->getTexture()->getContentSize(), Size(76, 76))
       << "the new picture, not the cached one";
   EXPECT_EQ(shown->getPosition(), Vec2(0, 0));
   EXPECT_EQ(shown->getAnchorPoint(), Vec2(0, 0));
   EXPECT_EQ(shown->getLocalZOrder(), 0);
-  EXPECT_FLOAT_EQ(shown->getScaleX(), 640.0f / 56);
-  EXPECT_FLOAT_EQ(shown->getScaleY(), 960.0f / 56);
+  EXPECT_FLOAT_EQ(shown->getScaleX(), 640.0f / 76);
+  EXPECT_FLOAT_EQ(shown->getScaleY(), 960.0f / 76);
   EXPECT_EQ(photo->getHomeButton()->getPosition(), Vec2(60, 900));
   ASSERT_NE(photo->getSaveButton(), nullptr);
   EXPECT_EQ(photo->getSaveButton()->getPosition(), Vec2(580, 900));
