@@ -88,6 +88,7 @@ class GameSceneFrame : public loadAd {
   int getCharacterCount() const { return profile.characterCount(); }
   const Character& getCharacter(int k) const { return characters[k]; }
   bool isCaptureReady() const { return captureReady; }
+  int getToolCount() const { return int(tools.size()); }
   gv::Node* getTool(int i) const { return tools[size_t(i)].node; }
   bool isPicked(int i) const { return tools[size_t(i)].picked; }
 
