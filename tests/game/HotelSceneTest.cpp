@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "StepTableFixture.h"
-#include "app/StoredSettings.h"
 #include "base/Animations.h"
+#include "base/StoredSettings.h"
 #include "bridge/exitMenu.h"
 #include "gv/menu/Menu.h"
 #include "gv/menu/MenuItemImage.h"
@@ -19,7 +19,7 @@
 #include "gv/particle/ParticleSystem.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneHotel.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 namespace {
