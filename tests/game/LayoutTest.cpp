@@ -204,9 +204,14 @@ Node* findBelow(Node* root, const std::string& path) {
 }
 
 std::string pathBelow(const Node* root, const Node* node) {
-  std::string path;
+  std::vector<std::string> names;
   for (const Node* n = node; n != nullptr && n != root; n = n->getParent())
-    path = path.empty() ? n->getName() : n->getName() + "/" + path;
+    names.push_back(n->getName());
+  std::string path;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (!path.empty()) path += '/';
+    path += *name;
+  }
   return path;
 }
 
@@ -216,6 +221,7 @@ TEST_F(LayoutTest, EverythingToDragOrTapIsAtLeastAFingerSquare) {
     GameSceneFrame* scene = open(sceneClass);
     ASSERT_NE(scene, nullptr);
     std::vector<Node*> targets;
+    targets.reserve(size_t(scene->getToolCount()) + std::size(kTapped));
     for (int i = 0; i < scene->getToolCount(); ++i) targets.push_back(scene->getTool(i));
     for (const Target& t : kTapped) {
       if (std::string(t.scene) != sceneClass) continue;
