@@ -101,7 +101,8 @@ bool GameSceneFrame::setUp() {
   loadSceneTimelines();
 
   loadInterAd(this, nullptr);
-  addChild(exitMenu::createExitMenu(nullptr, this), exitMenu::kZOrder);
+  exitDialog = exitMenu::createExitMenu(nullptr, this);
+  addChild(exitDialog, exitMenu::kZOrder);
 
   addBannerBand();
   return true;
@@ -558,5 +559,5 @@ void GameSceneFrame::onPhotoForPhotoScene(bool succeeded) {
   captureButton->setVisible(true);
   showSoundBtn();
   resume();
-  enableSceneTouch();
+  exitMenu::reopenSceneInputUnder(exitDialog);
 }

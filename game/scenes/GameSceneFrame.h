@@ -30,6 +30,8 @@ class Scene;
 class Touch;
 }  // namespace gv
 
+class exitMenu;
+
 class GameSceneFrame : public loadAd {
  public:
   static constexpr const char* kEyePath = "full/lower/upper/face/eyes/eyeBalls";
@@ -92,6 +94,7 @@ class GameSceneFrame : public loadAd {
   }
   const Character& getCharacter(int k) const { return characters[k]; }
   bool isCaptureReady() const { return captureReady; }
+  int getToolCount() const { return int(tools.size()); }
   gv::Node* getTool(int i) const { return tools[size_t(i)].node; }
   bool isPicked(int i) const { return tools[size_t(i)].picked; }
 
@@ -233,6 +236,7 @@ class GameSceneFrame : public loadAd {
   std::vector<Tool> tools;
   CaptureFunction captureScreen = gv::captureScreen;
   gv::RefPtr<gv::Sprite> photoFrame;  // on screen while the photo scene's picture is taken
+  exitMenu* exitDialog = nullptr;     // a child of this layer
   // Stand in for tools the scene file lacks (already logged): out of the tree, never hit.
   std::vector<gv::RefPtr<gv::Node>> missingTools;
   gv::RefPtr<gv::TexturePrefetch> endPictures;  // the story page's and the panel's
