@@ -286,8 +286,8 @@ TEST_F(SoundPackTest, ClassesOfSoundHoldTheirLoudness) {
   EXPECT_FALSE(tunes.empty());
 }
 
-// A looped tune is heard over and over: its last sample must run into its first as any two
-// neighbouring samples of it do, with no gap of silence at either end.
+// A looped tune is heard over and over: its last sample must run into its first as its
+// own neighbouring samples run into each other, with no gap of silence at either end.
 TEST_F(SoundPackTest, LoopedMusicJoinsItsStartWithoutASeam) {
   int loops = 0;
   for (const SoundEntry& entry : everyManifestSound()) {
@@ -300,15 +300,21 @@ TEST_F(SoundPackTest, LoopedMusicJoinsItsStartWithoutASeam) {
     // Exactly its length: a frame of encoder padding would be a gap at every turn.
     EXPECT_EQ(s.values.size(), static_cast<std::size_t>(std::lround(entry.seconds * kRate)));
 
-    std::vector<double> steps;
-    for (std::size_t i = 1; i < s.values.size(); ++i) {
-      steps.push_back(std::abs(s.values[i] - s.values[i - 1]));
-    }
-    std::sort(steps.begin(), steps.end());
-    const double usual = steps[steps.size() * 999 / 1000];
-    const double join = std::abs(s.values.front() - s.values.back());
-    EXPECT_LE(join, usual) << "the join jumps by " << join << ", more than the tune's own " << usual
-                           << ": a click at every turn";
+    // How sharply the wave bends at each sample (its second difference): a tune cut at its
+    // length, its last notes not folded back onto its start, bends at the join more sharply
+    // than at 99 in 100 of its own samples, and is heard as a click.
+    const std::vector<double>& v = s.values;
+    const std::size_t n = v.size();
+    ASSERT_GT(n, 2u);
+    std::vector<double> bends;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+      bends.push_back(std::abs(v[i + 1] - 2 * v[i] + v[i - 1]));
+    std::sort(bends.begin(), bends.end());
+    const double usual = bends[bends.size() * 99 / 100];
+    const double join =
+        std::max(std::abs(v[0] - 2 * v[n - 1] + v[n - 2]), std::abs(v[1] - 2 * v[0] + v[n - 1]));
+    EXPECT_LE(join, usual) << "the wave bends by " << join << " at the join, more than the "
+                           << usual << " of 99 in 100 of its samples: a click at every turn";
 
     const std::size_t edge = kRate / 50;  // 20 ms
     auto rms = [&](std::size_t from) {

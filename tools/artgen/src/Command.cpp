@@ -15,6 +15,7 @@ bool runCommand(const std::vector<std::string>& argv, const std::filesystem::pat
                 std::string& error) {
   std::vector<std::string> args = argv;
   std::vector<char*> pointers;
+  pointers.reserve(args.size() + 1);
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
 
