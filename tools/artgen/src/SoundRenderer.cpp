@@ -152,27 +152,27 @@ bool SoundRenderer::playTune(const SoundEntry& entry, const fs::path& abc, const
   }
   const std::string length = samples(entry.seconds);
   const fs::path mono = work / "mono.wav";
-  if (!run({tools_.sox.string(), "-V1", played.string(), "-b", "32", "-e", "floating-point",
+  if (!run({tools_.sox.string(), "-R", "-V1", played.string(), "-b", "32", "-e", "floating-point",
             mono.string(), "remix", "-", "pad", "0", number(entry.seconds)},
            work / "sox.log")) {
     return false;
   }
   if (!entry.loop) {
-    return run({tools_.sox.string(), "-V1", mono.string(), wav.string(), "trim", "0", length,
+    return run({tools_.sox.string(), "-R", "-V1", mono.string(), wav.string(), "trim", "0", length,
                 "fade", "q", "0.005", number(entry.seconds), "0.08"},
                work / "sox.log");
   }
   // What rings on past the loop's length is what a second pass would hear at its start.
   const fs::path head = work / "head.wav";
   const fs::path tail = work / "tail.wav";
-  if (!run({tools_.sox.string(), "-V1", mono.string(), head.string(), "trim", "0", length},
+  if (!run({tools_.sox.string(), "-R", "-V1", mono.string(), head.string(), "trim", "0", length},
            work / "sox.log") ||
-      !run({tools_.sox.string(), "-V1", mono.string(), tail.string(), "trim", length, length},
+      !run({tools_.sox.string(), "-R", "-V1", mono.string(), tail.string(), "trim", length, length},
            work / "sox.log")) {
     return false;
   }
-  return run({tools_.sox.string(), "-V1", "-m", "-v", "1", head.string(), "-v", "1", tail.string(),
-              wav.string(), "trim", "0", length},
+  return run({tools_.sox.string(), "-R", "-V1", "-m", "-v", "1", head.string(), "-v", "1",
+              tail.string(), wav.string(), "trim", "0", length},
              work / "sox.log");
 }
 
@@ -207,6 +207,7 @@ bool SoundRenderer::speak(const VoiceLine& line, const Speaker& speaker, const f
   // timed against it.
   const fs::path wav = work.path() / "voice.wav";
   std::vector<std::string> shape = {tools_.sox.string(),
+                                    "-R",
                                     "-V1",
                                     said.string(),
                                     "-r",
@@ -241,7 +242,7 @@ bool SoundRenderer::speak(const VoiceLine& line, const Speaker& speaker, const f
 bool SoundRenderer::level(const fs::path& wav, Loudness loudness, const fs::path& work,
                           const fs::path& mp3) {
   const fs::path raw = work / "samples.f32";
-  if (!run({tools_.sox.string(), "-V1", wav.string(), "-t", "f32", "-c", "1", raw.string()},
+  if (!run({tools_.sox.string(), "-R", "-V1", wav.string(), "-t", "f32", "-c", "1", raw.string()},
            work / "sox.log")) {
     return false;
   }
@@ -252,7 +253,7 @@ bool SoundRenderer::level(const fs::path& wav, Loudness loudness, const fs::path
     return false;
   }
   const fs::path levelled = work / "levelled.wav";
-  std::vector<std::string> gain = {tools_.sox.string(), "-V1", wav.string(), "-b", "16",
+  std::vector<std::string> gain = {tools_.sox.string(), "-R", "-V1", wav.string(), "-b", "16",
                                    levelled.string()};
   if (loudness.limit) {
     // Raised to its loudness with sox's limiter holding the peaks at full scale, then

@@ -2,7 +2,8 @@
 // Makes the pack's MP3s: effects from sox synth recipes, tunes from ABC through abc2midi and
 // fluidsynth, voice lines from the voice table through festival. Each is levelled to the
 // loudness of its class (voices loudest, effects and music under them) and encoded with a
-// gapless MP3 header, so a looped tune joins its start with no gap.
+// gapless MP3 header, so a looped tune joins its start with no gap. Every sox step runs in
+// its repeatable mode (its noise and its dither), so a build gives the same bytes each time.
 
 #include <filesystem>
 #include <string>
