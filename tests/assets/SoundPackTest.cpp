@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Loudness.h"
 #include "SoundManifest.h"
 #include "VoiceTable.h"
 #include "gv/service/FileUtils.h"
@@ -75,29 +76,7 @@ struct Samples {
     return most;
   }
 
-  // The mean power of the 50 ms blocks that sound, in dB of full scale: how loud the sound
-  // is while it is heard, whether it is one click or two seconds of water. A block sounds
-  // when it is within 40 dB of the loudest, so the measure does not change with the gain.
-  double loudnessDb() const {
-    const std::size_t block = kRate / 20;
-    std::vector<double> powers;
-    for (std::size_t at = 0; at < values.size(); at += block) {
-      const std::size_t end = std::min(values.size(), at + block);
-      double power = 0;
-      for (std::size_t i = at; i < end; ++i) power += values[i] * values[i];
-      powers.push_back(power / static_cast<double>(end - at));
-    }
-    const double loudest = powers.empty() ? 0 : *std::max_element(powers.begin(), powers.end());
-    double sum = 0;
-    int kept = 0;
-    for (double power : powers) {
-      if (power > 0 && power >= loudest * 1e-4) {
-        sum += power;
-        ++kept;
-      }
-    }
-    return kept > 0 ? 10 * std::log10(sum / kept) : -120;
-  }
+  double loudnessDb() const { return measureLoudness(values, kRate).loudness; }
 };
 
 double median(std::vector<double> values) {
@@ -257,7 +236,7 @@ TEST_F(SoundPackTest, ClassesOfSoundHoldTheirLoudness) {
     EXPECT_LT(s.peak() * 3, 1.0) << line.name << ": three at once would clip";
   }
   const double voice = median(voices);
-  std::printf("voices: median loudness %.1f dBFS, from %.1f to %.1f\n", voice,
+  std::printf("voices: median loudness %.1f LUFS, from %.1f to %.1f\n", voice,
               *std::min_element(voices.begin(), voices.end()),
               *std::max_element(voices.begin(), voices.end()));
   for (const VoiceLine& line : voiceTable().lines) {
@@ -277,10 +256,10 @@ TEST_F(SoundPackTest, ClassesOfSoundHoldTheirLoudness) {
     EXPECT_LE(loudness, voice - 3) << "would drown the voices";
     EXPECT_GE(loudness, voice - 20) << "lost beside the voices";
   }
-  std::printf("effects: median loudness %.1f dBFS, from %.1f to %.1f\n", median(effects),
+  std::printf("effects: median loudness %.1f LUFS, from %.1f to %.1f\n", median(effects),
               *std::min_element(effects.begin(), effects.end()),
               *std::max_element(effects.begin(), effects.end()));
-  std::printf("music: median loudness %.1f dBFS, from %.1f to %.1f\n", median(tunes),
+  std::printf("music: median loudness %.1f LUFS, from %.1f to %.1f\n", median(tunes),
               *std::min_element(tunes.begin(), tunes.end()),
               *std::max_element(tunes.begin(), tunes.end()));
   EXPECT_FALSE(tunes.empty());

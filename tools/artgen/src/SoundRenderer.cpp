@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Command.h"
+#include "Loudness.h"
 #include "PartialFile.h"
 
 namespace gv::artgen {
@@ -47,40 +48,16 @@ class WorkFolder {
   fs::path path_;
 };
 
-// The mean power of the 50 ms blocks of `raw` (mono 32-bit float samples) that sound (within
-// 40 dB of the loudest block), and the peak, both in dB of full scale: how loud a sound is
-// while it is heard, whether it is one click or two seconds of water. The pack test measures
-// the same way; the relative gate keeps the measure the same at any gain.
+// The loudness and peak of `raw`, mono 32-bit float samples.
 bool measure(const fs::path& raw, double& loudnessDb, double& peakDb) {
   std::ifstream in(raw, std::ios::binary);
-  std::vector<float> values;
+  std::vector<double> values;
   float value = 0;
   while (in.read(reinterpret_cast<char*>(&value), sizeof value)) values.push_back(value);
-  const std::size_t block = kRate / 20;
-  std::vector<double> powers;
-  double peak = 0;
-  for (std::size_t at = 0; at < values.size(); at += block) {
-    const std::size_t end = std::min(values.size(), at + block);
-    double power = 0;
-    for (std::size_t i = at; i < end; ++i) {
-      power += double{values[i]} * values[i];
-      peak = std::max(peak, std::abs(double{values[i]}));
-    }
-    powers.push_back(power / static_cast<double>(end - at));
-  }
-  const double loudest = powers.empty() ? 0 : *std::max_element(powers.begin(), powers.end());
-  double sum = 0;
-  int kept = 0;
-  for (double power : powers) {
-    if (power > 0 && power >= loudest * 1e-4) {
-      sum += power;
-      ++kept;
-    }
-  }
-  if (kept == 0) return false;
-  loudnessDb = 10 * std::log10(sum / kept);
-  peakDb = 20 * std::log10(peak);
-  return true;
+  const LoudnessFigures figures = measureLoudness(values, kRate);
+  loudnessDb = figures.loudness;
+  peakDb = figures.peakDb;
+  return !figures.silent;
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ struct SoundTools {
   std::filesystem::path soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 };
 
-// How loud a class of sound is made: its level while it is heard (the power of its sounding
-// 50 ms blocks), its peak never over
+// How loud a class of sound is made: its loudness (Loudness.h), its peak never over
 // the ceiling (three ceilings together stay under full scale). A limited class reaches its
 // level by holding its peaks down; the others stop short of it where a peak would pass.
 struct Loudness {
