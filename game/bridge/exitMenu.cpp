@@ -44,7 +44,8 @@ bool exitMenu::setUpDialog(gv::Menu* callerMenu, gv::Layer* layer) {
   hostLayer = layer;
   wasOnMain = store().getBool(stored::isOnMain.key, false);
   wasOnLoading = store().getBool(stored::isOnLoading.key, false);
-  exitImageReady = store().getBool(stored::downloadExitImageComplete.key, false);
+  exitImageReady =
+      Promotion::isPictureReady(stored::downloadExitImageComplete, stored::exitImagePath, kLogTag);
 
   listenToTouches(this, &exitMenu::onTouchBegan);
   Promotion::instance()->callForLinks();

@@ -47,10 +47,10 @@ void GamePlaySceneManicure::findSceneNodes() {
   for (int i = 0; i < kPanelCount; ++i) {
     if (panels[i] != nullptr) panelTimelines[i]->runOn(panels[i]);
   }
-  gv::Node* tools[9] = {};
-  findNumbered(std::span(tools).subspan(0, 6), "btn", 0, panels[Hand]);
-  findNumbered(std::span(tools).subspan(6, 3), "btn", 0, panels[Foot]);
-  for (gv::Node* tool : tools) addTool(tool);
+  gv::Node* toolNodes[9] = {};
+  findNumbered(std::span(toolNodes).subspan(0, 6), "btn", 0, panels[Hand]);
+  findNumbered(std::span(toolNodes).subspan(6, 3), "btn", 0, panels[Foot]);
+  for (gv::Node* tool : toolNodes) addTool(tool);
   handButton = findNode("btn0");
   footButton = findNode("btn1");
 

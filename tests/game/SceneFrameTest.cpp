@@ -51,10 +51,10 @@ class ToolScene : public GameSceneFrame {
  public:
   static constexpr float kHeldScale = 1.5f;
 
-  explicit ToolScene(const SceneProfile& profile) : GameSceneFrame(profile) {}
-  static Scene* createScene(const SceneProfile& profile) {
+  explicit ToolScene(const SceneProfile& toolProfile) : GameSceneFrame(toolProfile) {}
+  static Scene* createScene(const SceneProfile& toolProfile) {
     Scene* scene = Scene::create();
-    scene->addChild(createAutoreleased<ToolScene>(profile));
+    scene->addChild(createAutoreleased<ToolScene>(toolProfile));
     return scene;
   }
   using GameSceneFrame::showStoryPage;
