@@ -438,8 +438,8 @@ TEST_F(ScreenshotTest, ASecondCaptureWithinOneAndAHalfSecondsKeepsEachPreviewIts
   Sprite* first = previews()[0];
   const Texture* firstPicture = first->getTexture();
   // Half the window across; half the window plus the banner's share of the screen down.
-  EXPECT_FLOAT_EQ(first->getScaleX(), 0.5f * 640 / 100);
-  EXPECT_FLOAT_EQ(first->getScaleY(), 0.5f * (960.0f / 100 + 96.0f / 960));
+  EXPECT_FLOAT_EQ(first->getScaleX(), 0.5f * 640 / 76);
+  EXPECT_FLOAT_EQ(first->getScaleY(), 0.5f * (960.0f / 76 + 96.0f / 960));
 
   host->step(38);
   EXPECT_FALSE(scene->isCaptureReady());
