@@ -45,7 +45,8 @@ def content_words(text):
 
 def hear(mp3, scratch):
     wav = os.path.join(scratch, mp3.replace("/", "_") + ".wav")
-    subprocess.run(["sox", "-V1", mp3, "-r", "16000", "-c", "1", "-b", "16", wav], check=True)
+    # No dither: the same file is heard the same way on every run.
+    subprocess.run(["sox", "-D", "-V1", mp3, "-r", "16000", "-c", "1", "-b", "16", wav], check=True)
     out = subprocess.run(["pocketsphinx_continuous", "-infile", wav, "-logfn", "/dev/null"],
                          capture_output=True, text=True, check=True).stdout
     return " ".join(out.split())
