@@ -477,7 +477,7 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
     return;
   }
   setStandardButtonsVisible(true);
-  setSceneScale(this);
+  squeezeUnlessExitDialogOpen();
   if (!succeeded) {
     captureReady = true;
     if (inputOpenAtCapture) enableTouch();
@@ -524,6 +524,11 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
              }}});
 }
 
+void GameSceneFrame::squeezeUnlessExitDialogOpen() {
+  // The open dialog keeps the screen unsqueezed and the banner hidden; its close squeezes.
+  if (exitDialog == nullptr || !exitDialog->isDialogOpen()) setSceneScale(this);
+}
+
 void GameSceneFrame::takePhotoForPhotoScene() {
   disableSceneTouch();
   // Paused, not stopped: after a failed picture the scene's chains go on where they were,
@@ -546,7 +551,7 @@ void GameSceneFrame::takePhotoForPhotoScene() {
 
 void GameSceneFrame::onPhotoForPhotoScene(bool succeeded) {
   tapSparkle->setVisible(true);
-  setSceneScale(this);
+  squeezeUnlessExitDialogOpen();
   if (succeeded) {
     stopAllActions();
     gv::Stage::get().events().removeAllListeners();
