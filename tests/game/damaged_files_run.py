@@ -9,7 +9,7 @@ bytes that are no file of its kind; the screen is then played by its script (the
 the launch, or SCRIPTS_DIR/<scene>.script) and left: its home button and the level panel's,
 then the back key and the exit dialog's yes. The run must end by itself with exit code 0,
 log one line naming the damaged file, show every screen a sound run shows (unless the file
-holds the way on, WAYS_ON), and have left the screen it ended on.
+holds the way on, WAYS_ON), and have left the screen it ended on: by home, where it has one.
 Named points of the scripts (@PATH) are replayed at the places a sound run found them,
 since a damaged file may lack the node.
 Given FILEs, only those are damaged (a quick loop while mending one).
@@ -207,6 +207,10 @@ def check(player, assets, sound, screen, start, file, damage, out):
     left = any(e["kind"] == "exit" or (e["kind"] == "scene" and e["t"] > leaving) for e in events)
     if not left:
         return f"{name}: neither home nor the back key left the screen"
+    by_back = shot_time(events, "by-back") or float("inf")
+    by_home = any(e["kind"] == "scene" and leaving < e["t"] < by_back for e in events)
+    if went_on[-1] not in NO_HOME and not by_home:
+        return f"{name}: home did not leave {went_on[-1]}"
     shutil.rmtree(os.path.join(out, name + "-writable"), ignore_errors=True)
     os.unlink(os.path.join(out, name + ".jsonl"))
     return None
