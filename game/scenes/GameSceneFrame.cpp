@@ -435,11 +435,12 @@ void GameSceneFrame::showStoryPage() {
 }
 
 void GameSceneFrame::showLevelPanel() {
-  homeButton->setScale(0);
   if (nextButton) nextButton->setScale(0);
   hideSoundBtn();
   enableTouch();
   LevelUp* panel = LevelUp::createLevelUp(nullptr, this, profile.number);
+  // A panel whose file could not be built has no home: the scene's own stays the way out.
+  if (panel != nullptr && panel->hasHomeButton()) homeButton->setScale(0);
   if (panel == nullptr) return;
   addChild(panel, kLevelPanelZOrder);
   panel->showLevel();
