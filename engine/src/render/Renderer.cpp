@@ -14,18 +14,6 @@ namespace gv {
 
 namespace {
 
-// RGBA32 pixels, every alpha 255.
-bool isOpaque(const SDL_Surface& surface) {
-  if (surface.format == nullptr || surface.format->format != SDL_PIXELFORMAT_RGBA32) return false;
-  for (int y = 0; y < surface.h; ++y) {
-    const auto* pixel = static_cast<const Uint8*>(surface.pixels) + ptrdiff_t(y) * surface.pitch;
-    for (int x = 0; x < surface.w; ++x, pixel += 4) {
-      if (pixel[3] != 255) return false;
-    }
-  }
-  return true;
-}
-
 // A copy in the same format, its rows copied as they are into memory nobody zero-fills.
 SurfacePtr copyOf(const SDL_Surface& surface) {
   const size_t bytes = size_t(surface.pitch) * size_t(surface.h);
@@ -199,7 +187,8 @@ void Renderer::draw(const DrawList& list, Size design, int width, int height) {
     ++geometryCalls_;
   };
   // Checked before a texture is looked at, so a picture that cannot show is never decoded
-  // or uploaded; the pictures this renderer has no copy of yet are decoded side by side.
+  // or uploaded; the pictures this renderer has no copy of yet are decoded side by side and
+  // uploaded as they come.
   std::erase_if(order_, [&](uint32_t index) {
     return !canShow(commands[index], &source[commands[index].firstVertex], mapping, width, height);
   });
@@ -210,7 +199,7 @@ void Renderer::draw(const DrawList& list, Size design, int width, int height) {
       fresh_.push_back(texture);
     }
   }
-  Texture::decodeTogether(fresh_);
+  Texture::decodeTogether(fresh_, [this](const Texture& texture) { gpuCopy(texture); });
 
   for (uint32_t index : order_) {
     const DrawCommand& command = commands[index];
@@ -362,7 +351,7 @@ const Renderer::GpuTexture& Renderer::gpuCopy(const Texture& texture) {
     log("render", "cannot upload %s: %s", texture.getKey().c_str(), SDL_GetError());
   } else {
     SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeLinear);
-    copy.opaque = isOpaque(*surface);
+    copy.opaque = texture.isOpaque();
     if (freesUploadedPixels_) texture.releaseUploadedPixels();
   }
   // A failed upload is remembered too, so it is reported once and not retried every frame.

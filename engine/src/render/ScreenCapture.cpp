@@ -1,12 +1,14 @@
 #include "gv/render/ScreenCapture.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "PngFile.h"
 #include "gv/host/Trace.h"
@@ -15,6 +17,7 @@
 #include "gv/service/AtomicFile.h"
 #include "gv/service/FileUtils.h"
 #include "gv/service/Log.h"
+#include "gv/stage/MainThreadQueue.h"
 #include "gv/stage/Stage.h"
 #include "gv/stage/View.h"
 #include "gv/texture/Texture.h"
@@ -35,11 +38,13 @@ struct CaptureJob {
   AtomicFile file;
   CaptureCompletion done;
   std::future<std::string> written;  // empty when the temporary file is complete
-  SurfacePtr photo;                  // what was written, as the file reads back: for the cache
+  std::thread writer;
+  SurfacePtr photo;  // what was written, as the file reads back: for the cache
 
   ~CaptureJob() {
     // A stage torn down mid-capture still waits for the worker; the file leaves no stray.
     if (written.valid()) written.wait();
+    if (writer.joinable()) writer.join();
   }
 };
 using JobPtr = std::shared_ptr<CaptureJob>;
@@ -108,6 +113,13 @@ std::string encodeAndWrite(const SDL_Surface& picture, AtomicFile& file) {
 }
 
 void completeCapture(const JobPtr& job) {
+  // A window's frames do not wait for the writer: the completion comes on the first frame
+  // after it is done. A headless host waits for it between frames, so there it is always
+  // the frame after the capture's.
+  if (job->written.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    Stage::get().runOnMainThread([job] { completeCapture(job); });
+    return;
+  }
   const std::string error = job->written.get();
   if (!error.empty()) {
     fail(*job, error.c_str());
@@ -142,11 +154,21 @@ void startCapture(const JobPtr& job) {
     fail(*job, job->file.error().c_str());
     return;
   }
-  // The frame goes on while a worker turns the picture into the file's pixels and writes it.
-  job->written = std::async(std::launch::async, [picture = std::move(picture), target = job.get()] {
-    target->photo = opaqueRgba(*picture);
-    if (!target->photo) return std::string("out of memory");
-    return encodeAndWrite(*target->photo, target->file);
+  // The frame goes on while a worker writes the picture: work in flight until it is written,
+  // so a headless host lets it finish before the next frame.
+  auto work = std::make_unique<MainThreadQueue::Work>(stage.mainThreadQueue());
+  std::promise<std::string> written;
+  job->written = written.get_future();
+  job->writer = std::thread([picture = std::move(picture), target = job.get(),
+                             work = std::move(work), written = std::move(written)]() mutable {
+    // Beside the writing, the pixels the file reads back as, for the texture cache.
+    std::future<SurfacePtr> photo =
+        std::async(std::launch::async, [&picture] { return opaqueRgba(*picture); });
+    std::string error = encodeAndWrite(*picture, target->file);
+    target->photo = photo.get();
+    if (error.empty() && !target->photo) error = "out of memory";
+    written.set_value(std::move(error));
+    work.reset();  // only now: whoever sees the work settled finds the result there
   });
   stage.runOnMainThread([job] { completeCapture(job); });
 }
