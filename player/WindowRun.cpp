@@ -272,15 +272,16 @@ int WindowRun::run(gv::Application& application) {
       stage.buildDrawList(list);
       java->draw(list);
       renderer->drawFrame(list, stage.getVisibleSize());
+      overlay.draw(
+          renderer->sdlRenderer(), [&stats] { return stats.summary(); }, stage.getTime());
+      // Counted through the present: an accelerated driver does much of its drawing there.
+      renderer->present();
       if (options_.stats && running) {
         const gv::Scene* scene = stage.getRunningScene();
         stats.add(stage.getTime(), scene != nullptr ? scene->describe() : "",
                   milliseconds(drawStart - tickStart),
                   milliseconds(SDL_GetPerformanceCounter() - drawStart));
       }
-      overlay.draw(
-          renderer->sdlRenderer(), [&stats] { return stats.summary(); }, stage.getTime());
-      renderer->present();
     }
     // Real time: one frame every interval; a late frame does not try to catch up.
     next += Uint64(stage.getFrameInterval() * double(frequency));

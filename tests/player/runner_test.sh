@@ -101,6 +101,8 @@ grep -q "^frame statistics (logic; nothing drawn headless):" "$work/stats.txt" |
 grep -qE "^  [0-9]+ frames$" "$work/stats.txt" || fail "no frame count: $(cat "$work/stats.txt")"
 grep -qE "^  logic   median [0-9.]+  p99 [0-9.]+  worst [0-9.]+ ms$" "$work/stats.txt" ||
   fail "no logic times: $(cat "$work/stats.txt")"
+grep -qE "^  worst frame: [0-9.]+ s, [0-9.]+ ms in .+$" "$work/stats.txt" ||
+  fail "the worst frame is not named: $(cat "$work/stats.txt")"
 if grep -q "drawing" "$work/stats.txt"; then fail "a headless run draws nothing"; fi
 # Times and counts beyond the documented bounds stop the run with exit 2 and say where.
 mkdir -p "$work/a-folder"
