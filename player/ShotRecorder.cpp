@@ -1,11 +1,10 @@
 #include "ShotRecorder.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "FontLibrary.h"
 #include "gv/render/DrawList.h"
 #include "gv/render/PngWriter.h"
 #include "gv/render/ScreenCapture.h"
@@ -21,8 +20,13 @@ constexpr int kGap = 8;
 constexpr int kColumns = 5;
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+const FontLibrary* fonts(std::string& why) { return FontLibrary::get(why); }
+
 struct FontCloser {
-  void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+  void operator()(TTF_Font* font) const {
+    std::string why;
+    fonts(why)->CloseFont(font);  // a font was opened, so the library is there
+  }
 };
 
 }  // namespace
@@ -155,8 +159,8 @@ bool ShotRecorder::writeContactSheet(const std::string& path) {
                                                       SDL_PIXELFORMAT_RGBA32));
   if (!sheet) return false;
   SDL_FillRect(sheet.get(), nullptr, SDL_MapRGBA(sheet->format, 40, 40, 48, 255));
-  const bool fonts = TTF_WasInit() != 0 || TTF_Init() == 0;
-  std::unique_ptr<TTF_Font, FontCloser> font(fonts ? TTF_OpenFont(kFont, 14) : nullptr);
+  std::string why;
+  std::unique_ptr<TTF_Font, FontCloser> font(FontLibrary::openFont(kFont, 14, why));
   for (int i = 0; i < count; ++i) {
     const Thumbnail& t = thumbnails_[size_t(i)];
     SDL_Rect cell{kGap + (i % columns) * (kThumbWidth + kGap),
@@ -165,13 +169,14 @@ bool ShotRecorder::writeContactSheet(const std::string& path) {
     if (!font) continue;
     const std::string text = std::to_string(i + 1) + ". " + t.label;
     if (SDL_Surface* label =
-            TTF_RenderUTF8_Blended(font.get(), text.c_str(), {235, 235, 235, 255})) {
+            fonts(why)->RenderUTF8_Blended(font.get(), text.c_str(), {235, 235, 235, 255})) {
       SDL_Rect where{cell.x + 2, cell.y + cell.h + 3, label->w, label->h};
       SDL_BlitSurface(label, nullptr, sheet.get(), &where);
       SDL_FreeSurface(label);
     }
   }
-  if (!font) gv::log("player", "contact sheet without labels: cannot open %s", kFont);
+  if (!font)
+    gv::log("player", "contact sheet without labels: cannot open %s: %s", kFont, why.c_str());
   std::string error;
   if (!gv::savePng(*sheet, path, error)) {
     gv::log("player", "cannot write contact sheet %s: %s", path.c_str(), error.c_str());

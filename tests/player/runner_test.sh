@@ -94,6 +94,11 @@ for case in "tap @tile9|line 5: @tile9: no node matches" \
   if grep -q '"kind":"shot"' "$work/missing.jsonl"; then fail "a line after '$line' ran"; fi
 done
 
+# Libraries only some runs need are opened when first needed, never at start.
+if LD_TRACE_LOADED_OBJECTS=1 "$player" | grep -E "libSDL2_(mixer|ttf|image)"; then
+  fail "the player loads the mixer, font or image library at start"
+fi
+
 # --stats: the frame times at exit, logic only headless, with the frames over budget named.
 "$player" --headless --demo --script "$work/good.script" --stats >"$work/stats.txt" 2>/dev/null ||
   fail "--stats exited $?"

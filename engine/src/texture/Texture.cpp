@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "gv/base/LoadedLibrary.h"
 #include "gv/service/Log.h"
 #include "gv/texture/PictureCheck.h"
 
@@ -207,12 +208,35 @@ SDL_Surface* decodePng(const std::string& fullPath, int expectedWidth, int expec
   return nullptr;
 }
 
+// The image library's loader. With GV_LOAD_ON_USE the library is opened by the first
+// picture that is no PNG, so the runs that show only PNGs (every run of the game) never
+// load it, nor the decoders it brings. Null, with the reason in `why`, when it is missing.
+decltype(&IMG_Load) imageLoader(std::string& why) {
+#if GV_LOAD_ON_USE
+  static LoadedLibrary library("libSDL2_image-2.0.so.0");
+  static const auto load = library.function<decltype(&IMG_Load)>("IMG_Load");
+  if (load == nullptr) why = library.error();
+  return load;
+#else
+  (void)why;
+  return &IMG_Load;
+#endif
+}
+
 // Any other picture the image library reads, converted to RGBA32; null with the reason in
 // `failure`.
 SDL_Surface* decodeOther(const std::string& fullPath, std::string& failure) {
   ++decodes;
   char line[512];
-  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+  std::string why;
+  const auto load = imageLoader(why);
+  if (load == nullptr) {
+    std::snprintf(line, sizeof line, "cannot decode %s: no image library: %s", fullPath.c_str(),
+                  why.c_str());
+    failure = line;
+    return nullptr;
+  }
+  SDL_Surface* loaded = load(fullPath.c_str());
   if (loaded == nullptr) {
     std::snprintf(line, sizeof line, "cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
     failure = line;
