@@ -66,6 +66,8 @@ const Mixer* mixerCalls(std::string& why) {
                             calls.VolumeMusic && calls.PlayingMusic;
 #if GV_LOAD_ON_USE
   if (!whole) why = library.error();
+#else
+  (void)why;
 #endif
   return whole ? &calls : nullptr;
 }
