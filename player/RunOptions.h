@@ -31,4 +31,4 @@ struct RunOptions {
 
 // Fills `options` from argv; on a bad argument returns false with a message in `error`.
 bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& error);
-const char* runOptionsUsage();
+std::string runOptionsUsage();

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(runOptionsUsage(), stdout);
+    std::fputs(runOptionsUsage().c_str(), stdout);
     return 0;
   }
   if (!applyScriptOptions(argc, argv, options, error)) {
