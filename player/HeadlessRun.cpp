@@ -60,7 +60,7 @@ int HeadlessRun::run(gv::Application& application) {
   hostOptions.resourceRoot = options_.assetDir;
   hostOptions.writableFolder = options_.writableDir;
   hostOptions.seed = options_.seed;
-  hostOptions.echoLog = true;
+  hostOptions.echoLog = options_.verbose;
   gv::HeadlessHost host(hostOptions);
   host.stage().setUrlHandler([opener = UrlOpener()](const std::string& url) { opener.open(url); });
   startFromRecordedStore(host, scriptText);

@@ -183,6 +183,10 @@ constexpr OptionSpec kOptions[] = {
      "where savePhoto puts pictures (default: gallery/ in the\n"
      "writable folder)",
      setGallery},
+    {"--verbose", nullptr,
+     "the game's log lines on standard error too (the trace\n"
+     "always has them)",
+     setFlag<&RunOptions::verbose>},
     {"--help", nullptr, "this text", setFlag<&RunOptions::help>},
     {"-h", nullptr, nullptr, setFlag<&RunOptions::help>},
 };

@@ -75,6 +75,7 @@ class WindowRun::Teardown {
   ~Teardown() {
     run_.java_.reset();
     gv::setLogSink(nullptr);
+    gv::setLogEcho(true);
     run_.overlay_.reset();
     gv::setCaptureRenderer(nullptr);
     run_.renderer_.reset();
@@ -135,6 +136,8 @@ bool WindowRun::open(gv::Application& application) {
                                                                : options_.writableDir);
   stage_->store().open(stage_->files().getWritablePath());
   stage_->setView(std::make_unique<gv::View>("player", frame_));
+  // The console shows what the player does; the game's debug lines are the trace's.
+  gv::setLogEcho(options_.verbose);
   gv::setLogSink([](const std::string& tag, const std::string& line) {
     if (gv::Stage::exists()) gv::Stage::get().trace().record("log", tag, line);
   });
