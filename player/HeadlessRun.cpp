@@ -64,7 +64,8 @@ int HeadlessRun::run(gv::Application& application) {
   gv::HeadlessHost host(hostOptions);
   host.stage().setUrlHandler([opener = UrlOpener()](const std::string& url) { opener.open(url); });
   startFromRecordedStore(host, scriptText);
-  if (!options_.shotsDir.empty()) std::filesystem::create_directories(options_.shotsDir);
+  std::error_code folder;  // main has checked it; a shot that still cannot be written says so
+  if (!options_.shotsDir.empty()) std::filesystem::create_directories(options_.shotsDir, folder);
   FrameStats stats;
   if (options_.stats) watchFrames(host, stats);
   SimulatedJava java(options_.java);

@@ -261,7 +261,8 @@ void WindowRun::freezeFrame() {
   frozen_ = true;
   const std::string dir =
       options_.shotsDir.empty() ? stage_->files().getWritablePath() : options_.shotsDir;
-  std::filesystem::create_directories(dir);
+  std::error_code folder;  // main has checked it; a shot that still cannot be written says so
+  std::filesystem::create_directories(dir, folder);
   const std::string path = (std::filesystem::path(dir) / "frozen.png").string();
   stage_->trace().record("shot", "frozen", shots_.shoot(path, "frozen") ? path : "failed");
   std::fflush(stdout);

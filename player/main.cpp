@@ -12,6 +12,7 @@
 #include "HeadlessRun.h"
 #include "InputRecorder.h"
 #include "RunOptions.h"
+#include "RunPaths.h"
 #include "WindowRun.h"
 
 #ifdef GV_HAS_GAME
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
   // A recording always names its seed, so its replay draws the same numbers.
   if (!options.recordFile.empty() && !options.seed) {
     options.seed = long(std::random_device()() & 0x7fffffff);
+  }
+  if (const std::string problem = checkRunPaths(options); !problem.empty()) {
+    std::fprintf(stderr, "gv_player: %s\n", problem.c_str());
+    return 2;
   }
   std::unique_ptr<gv::Application> application = makeApplication(options, error);
   if (!application) {
