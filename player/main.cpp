@@ -28,10 +28,13 @@ std::unique_ptr<gv::Application> makeApplication(const RunOptions& options, std:
   if (!options.demo) {
     if (!options.startScreen.empty()) {
       bool known = false;
-      for (const std::string& name : gameScreenNames())
+      std::string names;
+      for (const std::string& name : gameScreenNames()) {
         known = known || name == options.startScreen;
+        names += (names.empty() ? "" : ", ") + name;
+      }
       if (!known) {
-        error = "unknown start screen " + options.startScreen;
+        error = "unknown start screen " + options.startScreen + "; --start takes one of " + names;
         return nullptr;
       }
     }

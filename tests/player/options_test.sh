@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a run cannot do stops it with one clear line on standard error and a non-zero exit:
 # folders it cannot make, outputs whose path holds a folder, a pipe or a device (never
-# written over or renamed over), a folder that is no built asset pack.
+# written over or renamed over), a folder that is no built asset pack, a start screen that
+# does not exist (the line lists those that do).
 set -euo pipefail
 player="$1"
 work="$(mktemp -d)"
@@ -31,6 +32,7 @@ cases=(
   "sheet onto a pipe|2|--sheet pipe is a pipe, not a file an output may replace|--headless --demo --sheet pipe"
   "trace onto a folder|2|--trace folder is a folder, not a file an output may replace|--headless --demo --trace folder"
   "record onto a pipe|2|--record pipe is a pipe, not a file an output may replace|--headless --demo --record pipe"
+  "an unknown start screen|2|unknown start screen Nowhere; --start takes one of Policy, Splash, MainMenu,|--headless --start Nowhere"
 )
 [ "$devices" = 1 ] && cases+=(
   "sheet onto a device|2|--sheet device is a device, not a file an output may replace|--headless --demo --sheet device"
