@@ -125,11 +125,14 @@ bool setGallery(const char* value, RunOptions& options, std::string&) {
   return true;
 }
 
+enum class Where { Both, HeadlessOnly };
+
 struct OptionSpec {
   const char* name;
   const char* value;  // the value's name in the usage; null: a flag
   const char* help;   // lines of the usage; null: not listed
   Apply apply;
+  Where where = Where::Both;
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -138,19 +141,20 @@ constexpr OptionSpec kOptions[] = {
     {"--start", "SCREEN", "the first screen by class name (e.g. GamePlaySceneProposal)",
      setText<&RunOptions::startScreen>},
     {"--script", "FILE",
-     "headless: commands to play, one a line (see README.md); its\n"
+     "commands to play, one a line (see README.md); its\n"
      "'# options:' line (a recording's) gives options not given here",
-     setText<&RunOptions::scriptFile>},
+     setText<&RunOptions::scriptFile>, Where::HeadlessOnly},
     {"--trace", "FILE", "every observable effect as JSON lines", setText<&RunOptions::traceFile>},
     {"--shots", "DIR", "where a script's 'shot NAME' (and F12) write PNGs",
      setText<&RunOptions::shotsDir>},
-    {"--sheet", "FILE", "one PNG with a thumbnail of every shot", setText<&RunOptions::sheetFile>},
+    {"--sheet", "FILE", "one PNG with a thumbnail of every shot", setText<&RunOptions::sheetFile>,
+     Where::HeadlessOnly},
     {"--record", "FILE",
      "write the input played as a runner script, each on its\n"
      "frame, with the options a replay needs (window or headless)",
      setText<&RunOptions::recordFile>},
     {"--seed", "N", "seed the C library's random source", setSeed},
-    {"--until", "SECONDS", "headless: run until this simulated time", setUntil},
+    {"--until", "SECONDS", "run until this simulated time", setUntil, Where::HeadlessOnly},
     {"--window", "WxH",
      "window or headless frame size in pixels (default: 2 : 3,\n"
      "640x960 where the screen has room)",
@@ -215,6 +219,7 @@ std::string runOptionsUsage() {
       const char* end = std::strchr(line, '\n');
       if (end == nullptr) end = line + std::strlen(line);
       if (line != spec.help) usage += std::string(kColumn + 3, ' ');
+      if (line == spec.help && spec.where == Where::HeadlessOnly) usage += "headless: ";
       usage.append(line, end).push_back('\n');
       line = *end == '\n' ? end + 1 : end;
     }
@@ -235,6 +240,8 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
       return false;
     }
     const char* value = spec->value != nullptr ? argv[++i] : nullptr;
+    if (spec->where == Where::HeadlessOnly && options.headlessOnly.empty())
+      options.headlessOnly = arg;
     if (!spec->apply(value, options, error)) {
       error = arg + ": " + error;
       return false;

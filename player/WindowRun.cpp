@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -62,6 +64,25 @@ bool isBackKey(SDL_Keycode key) {
   return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
 }
 
+// Without a display SDL falls back to a driver that draws nowhere, and the window would
+// play unseen until killed; the run stops with one line instead. A driver chosen with
+// SDL_VIDEODRIVER (the offscreen one of the benchmarks) is the caller's choice.
+bool hasDisplay(const char* driver = nullptr) {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return true;
+  const bool unseen =
+      driver != nullptr
+          ? std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0
+          : std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  if (unseen) {
+    std::fprintf(
+        stderr,
+        "gv_player: no display to open the window on (%s); add --headless to play "
+        "without one\n",
+        driver != nullptr ? "SDL found none" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
+  }
+  return !unseen;
+}
+
 }  // namespace
 
 // Undoes open() however the run ends, in the order the parts hang on each other: the Java
@@ -90,11 +111,13 @@ class WindowRun::Teardown {
 };
 
 int WindowRun::run(gv::Application& application) {
+  if (!hasDisplay()) return 1;
   SdlSession sdl;
   if (!sdl.ok()) {
     std::fprintf(stderr, "gv_player: cannot start SDL: %s\n", SDL_GetError());
     return 1;
   }
+  if (!hasDisplay(SDL_GetCurrentVideoDriver())) return 1;
   const Teardown teardown(*this);
   if (!open(application)) return 1;
   while (!stage_->hasEnded()) {

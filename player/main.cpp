@@ -86,6 +86,11 @@ int main(int argc, char** argv) {
     std::fputs(runOptionsUsage().c_str(), stdout);
     return 0;
   }
+  if (!options.headless && !options.headlessOnly.empty()) {
+    std::fprintf(stderr, "gv_player: %s plays only headless: add --headless\n",
+                 options.headlessOnly.c_str());
+    return 2;
+  }
   if (!applyScriptOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "gv_player: %s\n", error.c_str());
     return 2;
@@ -104,7 +109,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.headless) {
-    if (!options.scriptFile.empty()) std::fprintf(stderr, "gv_player: --script needs --headless\n");
     WindowRun run(options);
     return run.run(*application);
   }

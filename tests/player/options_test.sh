@@ -2,7 +2,8 @@
 # What a run cannot do stops it with one clear line on standard error and a non-zero exit:
 # folders it cannot make, outputs whose path holds a folder, a pipe or a device (never
 # written over or renamed over), a folder that is no built asset pack, a start screen that
-# does not exist (the line lists those that do).
+# does not exist (the line lists those that do), options only a headless run plays, no
+# display for the window.
 set -euo pipefail
 player="$1"
 work="$(mktemp -d)"
@@ -33,6 +34,9 @@ cases=(
   "trace onto a folder|2|--trace folder is a folder, not a file an output may replace|--headless --demo --trace folder"
   "record onto a pipe|2|--record pipe is a pipe, not a file an output may replace|--headless --demo --record pipe"
   "an unknown start screen|2|unknown start screen Nowhere; --start takes one of Policy, Splash, MainMenu,|--headless --start Nowhere"
+  "a script in the window|2|--script plays only headless: add --headless|--script shot.script"
+  "a sheet in the window|2|--sheet plays only headless: add --headless|--sheet sheet.png"
+  "until in the window|2|--until plays only headless: add --headless|--until 3"
 )
 [ "$devices" = 1 ] && cases+=(
   "sheet onto a device|2|--sheet device is a device, not a file an output may replace|--headless --demo --sheet device"
@@ -49,6 +53,15 @@ for case in "${cases[@]}"; do
   [ "$(wc -l <err.txt)" = 1 ] || fail "$name: not one line: $(cat err.txt)"
   grep -qF -- "gv_player: $message" err.txt || fail "$name said: $(cat err.txt)"
 done
+# Without a display the window would play unseen on SDL's offscreen driver until killed.
+set +e
+timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$player" --demo >out.txt 2>err.txt
+code=$?
+set -e
+[ "$code" = 1 ] || fail "no display: exit $code, expected 1: $(cat err.txt)"
+[ "$(wc -l <err.txt)" = 1 ] || fail "no display: not one line: $(cat err.txt)"
+grep -qF "gv_player: no display to open the window on" err.txt || fail "no display said: $(cat err.txt)"
+
 [ -p pipe ] && [ -d folder ] || fail "an output path was replaced"
 [ "$devices" = 0 ] || [ -c device ] || fail "the device was replaced"
 echo "options ok"
