@@ -146,11 +146,12 @@ int HeadlessRun::play(gv::HeadlessHost& host, gv::Application& application,
   return code;
 }
 
-// The contact sheet and the trace, written at the end whatever the run's outcome.
+// The contact sheet and the trace, written at the end whatever the run's outcome; false when
+// anything the run was asked to write (a shot among them) is not written.
 bool HeadlessRun::writeOutputs(gv::HeadlessHost& host) {
-  bool written = true;
+  bool written = unwritten_ == 0;
   if (!options_.sheetFile.empty() && !shots_.writeContactSheet(options_.sheetFile)) {
-    std::fprintf(stderr, "gv_player: cannot write contact sheet %s\n", options_.sheetFile.c_str());
+    std::fprintf(stderr, "gv_player: cannot write contact sheet: %s\n", shots_.problem().c_str());
     written = false;
   }
   if (!options_.traceFile.empty() && !host.trace().writeJsonLines(options_.traceFile)) {
@@ -281,6 +282,9 @@ void HeadlessRun::shoot(gv::HeadlessHost& host, const std::string& name) {
                               : options_.shotsDir;
   if (dir.empty()) return;
   const std::string path = (std::filesystem::path(dir) / (name + ".png")).string();
-  if (!shots_.shoot(path, name))
-    std::fprintf(stderr, "gv_player: cannot write shot %s\n", path.c_str());
+  if (!shots_.shoot(path, name)) {
+    std::fprintf(stderr, "gv_player: cannot write shot %s: %s\n", name.c_str(),
+                 shots_.problem().c_str());
+    ++unwritten_;
+  }
 }

@@ -45,5 +45,6 @@ class HeadlessRun {
   ShotRecorder shots_;
   SimulatedJava* java_ = nullptr;
   bool touchOnAd_ = false;
+  int unwritten_ = 0;  // shots that could not be written: the run fails at its end
   InputRecorder recorder_;
 };

@@ -128,7 +128,8 @@ int WindowRun::run(gv::Application& application) {
   }
   recorder_.end(stage_->getFrameCount());
   if (options_.stats) std::fputs(stats_.report().c_str(), stdout);
-  return stage_->getExitCode();
+  const int code = stage_->getExitCode();
+  return code == 0 && unwritten_ ? 1 : code;
 }
 
 bool WindowRun::open(gv::Application& application) {
@@ -287,7 +288,12 @@ void WindowRun::freezeFrame() {
   std::error_code folder;  // main has checked it; a shot that still cannot be written says so
   std::filesystem::create_directories(dir, folder);
   const std::string path = (std::filesystem::path(dir) / "frozen.png").string();
-  stage_->trace().record("shot", "frozen", shots_.shoot(path, "frozen") ? path : "failed");
+  const bool written = shots_.shoot(path, "frozen");
+  stage_->trace().record("shot", "frozen", written ? path : "failed");
+  if (!written) {
+    std::fprintf(stderr, "gv_player: cannot write shot frozen: %s\n", shots_.problem().c_str());
+    unwritten_ = true;
+  }
   std::fflush(stdout);
 }
 

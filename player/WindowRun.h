@@ -68,6 +68,7 @@ class WindowRun {
   bool pressOnAd_ = false;  // the held button closed the ad: its touch reaches nothing
   int touchId_ = 0;
   bool frozen_ = false;
+  bool unwritten_ = false;  // an output could not be written: the run fails at its end
   Uint64 frequency_ = 1;
   Uint64 next_ = 0;  // when the next frame is due, in performance-counter ticks
 };

@@ -33,6 +33,7 @@ cases=(
   "sheet onto a pipe|2|--sheet pipe is a pipe, not a file an output may replace|--headless --demo --sheet pipe"
   "trace onto a folder|2|--trace folder is a folder, not a file an output may replace|--headless --demo --trace folder"
   "record onto a pipe|2|--record pipe is a pipe, not a file an output may replace|--headless --demo --record pipe"
+  "a shot that cannot be written|1|cannot write shot first: shots-with-a-folder/first.png is a folder, not a file an output may replace|--headless --demo --script shot.script --shots shots-with-a-folder"
   "an unknown start screen|2|unknown start screen Nowhere; --start takes one of Policy, Splash, MainMenu,|--headless --start Nowhere"
   "a script in the window|2|--script plays only headless: add --headless|--script shot.script"
   "a sheet in the window|2|--sheet plays only headless: add --headless|--sheet sheet.png"
