@@ -147,9 +147,9 @@ int HeadlessRun::play(gv::HeadlessHost& host, gv::Application& application,
 }
 
 // The contact sheet and the trace, written at the end whatever the run's outcome; false when
-// anything the run was asked to write (a shot among them) is not written.
+// anything the run was asked to write (a shot, the recording among them) is not written.
 bool HeadlessRun::writeOutputs(gv::HeadlessHost& host) {
-  bool written = unwritten_ == 0;
+  bool written = unwritten_ == 0 && !recorder_.hasFailed();
   if (!options_.sheetFile.empty() && !shots_.writeContactSheet(options_.sheetFile)) {
     std::fprintf(stderr, "gv_player: cannot write contact sheet: %s\n", shots_.problem().c_str());
     written = false;

@@ -129,7 +129,7 @@ int WindowRun::run(gv::Application& application) {
   recorder_.end(stage_->getFrameCount());
   if (options_.stats) std::fputs(stats_.report().c_str(), stdout);
   const int code = stage_->getExitCode();
-  return code == 0 && unwritten_ ? 1 : code;
+  return code == 0 && (unwritten_ || recorder_.hasFailed()) ? 1 : code;
 }
 
 bool WindowRun::open(gv::Application& application) {

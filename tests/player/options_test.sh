@@ -3,7 +3,7 @@
 # folders it cannot make, outputs whose path holds a folder, a pipe or a device (never
 # written over or renamed over), a folder that is no built asset pack, a start screen that
 # does not exist (the line lists those that do), options only a headless run plays, no
-# display for the window.
+# display for the window, a recording the disk does not take.
 set -euo pipefail
 player="$1"
 work="$(mktemp -d)"
@@ -62,6 +62,26 @@ set -e
 [ "$code" = 1 ] || fail "no display: exit $code, expected 1: $(cat err.txt)"
 [ "$(wc -l <err.txt)" = 1 ] || fail "no display: not one line: $(cat err.txt)"
 grep -qF "gv_player: no display to open the window on" err.txt || fail "no display said: $(cat err.txt)"
+
+# A recording onto a full disk: a file-size limit of 4 KiB makes the kernel refuse the rest
+# of the file as a full disk would, part-way through a line, and the drag writes far more.
+# The run says so once and fails at its end; the recording ends at its last whole line, and
+# replays up to there.
+printf 'wait 0.5\ndrag 10 10 600 900 400\nwait 0.5\n' >long.script
+set +e
+timeout 60 bash -c 'ulimit -f 4; trap "" XFSZ; exec "$0" "$@"' \
+  "$player" --headless --demo --script long.script --record full.rec >out.txt 2>err.txt
+code=$?
+set -e
+[ "$code" = 1 ] || fail "a full disk under --record: exit $code, expected 1: $(cat err.txt)"
+[ "$(wc -l <err.txt)" = 1 ] || fail "a full disk under --record: not one line: $(cat err.txt)"
+grep -qF "gv_player: cannot write recording full.rec: " err.txt ||
+  fail "a full disk under --record said: $(cat err.txt)"
+size=$(stat -c %s full.rec)
+[ "$size" -gt 1000 ] && [ "$size" -le 4096 ] || fail "the cut recording holds $size bytes"
+[ "$(tail -c 1 full.rec | od -An -c | tr -d ' ')" = '\n' ] || fail "the recording ends mid-line"
+"$player" --headless --demo --script full.rec >/dev/null 2>err.txt ||
+  fail "the cut recording does not replay: $(cat err.txt)"
 
 [ -p pipe ] && [ -d folder ] || fail "an output path was replaced"
 [ "$devices" = 0 ] || [ -c device ] || fail "the device was replaced"
