@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
 #include "gv/service/Log.h"
 #include "gv/service/PlatformChannel.h"
 

@@ -1,7 +1,8 @@
 #include "base/loadAd.h"
 
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/BridgeMessages.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/action/Call.h"
 #include "gv/action/MoveBy.h"
 #include "gv/action/ProgressTo.h"
@@ -28,7 +29,7 @@ constexpr int kOverlayActionTag = 0x6164;
 
 gv::Dictionary* loadAdMobParams() {
   gv::Dictionary* params = gv::Dictionary::create();
-  params->setObject(gv::String::create("loadADMob"), "bundleid");
+  params->setObject(gv::String::create(BridgeMessages::kAdBundleId), BridgeMessages::kBundleIdKey);
   return params;
 }
 
@@ -74,7 +75,7 @@ void loadAd::showImage() {
   textBoxPosition = {w / 2, h / 2 + h * 13 / 100};
 
   stage.store().setBool(stored::isOnLoading.key, true);
-  SendMessageWithParams("hideAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
   adLayer->setScaleY(1);  // no squeeze while the overlay shows
 
   adBackground = gv::Sprite::create("Adloading/bg.png");
@@ -118,11 +119,10 @@ void loadAd::showImage() {
   adTitle->runAction(gv::RepeatForever::create(
       gv::Sequence::create({gv::MoveBy::create(2.1, {5, 0}), gv::MoveBy::create(2.1, {-5, 0})})));
 
-  char group[] = "AdSelectors";
-  NDKHelper::RemoveSelectorsInGroup(group);
-  NDKHelper::AddSelector(group, "returnFromAD", static_cast<SEL_CallFuncND>(&loadAd::returnFromAD),
-                         adLayer);
-  SendMessageWithParams("requestAdMobInterstitial", loadAdMobParams());
+  NDKHelper::RemoveSelectorsInGroup(BridgeMessages::kAdGroup);
+  NDKHelper::AddSelector(BridgeMessages::kAdGroup, BridgeMessages::kReturnFromAD,
+                         static_cast<SEL_CallFuncND>(&loadAd::returnFromAD), adLayer);
+  SendMessageWithParams(BridgeMessages::kRequestAdMobInterstitial, loadAdMobParams());
 
   const gv::KeyValueStore& store = stage.store();
   runVariant(store.getInt(stored::useCase.key, stored::useCase.start),
@@ -161,18 +161,17 @@ void loadAd::runVariant(int useCase, int loadSeconds, int showSeconds) {
 }
 
 void loadAd::showInterstitial() {
-  char group[] = "AdSelectors";
-  NDKHelper::RemoveSelectorsInGroup(group);
-  NDKHelper::AddSelector(group, "onCloseReturn",
+  NDKHelper::RemoveSelectorsInGroup(BridgeMessages::kAdGroup);
+  NDKHelper::AddSelector(BridgeMessages::kAdGroup, BridgeMessages::kOnCloseReturn,
                          static_cast<SEL_CallFuncND>(&loadAd::onCloseReturn), adLayer);
-  SendMessageWithParams("loadAdMobInterstitial", loadAdMobParams());
+  SendMessageWithParams(BridgeMessages::kLoadAdMobInterstitial, loadAdMobParams());
 }
 
 void loadAd::restoreBanner(const char* logLine) {
   if (!overlayUp || bannerRestored) return;
   bannerRestored = true;
   gv::Stage::get().store().setBool(stored::isOnLoading.key, false);
-  SendMessageWithParams("showAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kShowAd, nullptr);
   setSceneScale(adLayer);
   gv::log(kLogTag, "%s", logLine);
 }

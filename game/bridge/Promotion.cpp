@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "bridge/ExitList.h"
 #include "bridge/PromotionRules.h"
 #include "bridge/PromotionServer.h"

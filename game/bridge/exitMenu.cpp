@@ -2,9 +2,10 @@
 
 #include <new>
 
-#include "app/StoredSettings.h"
+#include "base/BridgeMessages.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "bridge/ExitList.h"
-#include "bridge/NDKHelper.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionServer.h"
 #include "gv/base/WeakRef.h"
@@ -94,7 +95,7 @@ void exitMenu::onKeyReleased(gv::KeyCode key) {
 void exitMenu::open() {
   panel.chooseRow();
   dialogOpen = true;
-  SendMessageWithParams("hideAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
   stretchBack(hostLayer);
   // A close just before would otherwise reopen scene input under the open dialog.
   stopActionByTag(kReopenActionTag);
@@ -120,10 +121,10 @@ void exitMenu::close(std::function<void()> first) {
 }
 
 void exitMenu::squeezeHost() {
-  SendMessageWithParams("showAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kShowAd, nullptr);
   setSceneScale(hostLayer);
   if (wasOnMain || wasOnLoading) {
-    SendMessageWithParams("hideAd", nullptr);
+    SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
     stretchBack(hostLayer);
   }
 }

@@ -3,10 +3,11 @@
 #include <new>
 #include <optional>
 
-#include "app/StoredSettings.h"
+#include "base/BridgeMessages.h"
+#include "base/NDKHelper.h"
 #include "base/NodeLookup.h"
+#include "base/StoredSettings.h"
 #include "bridge/ExitList.h"
-#include "bridge/NDKHelper.h"
 #include "bridge/PrivacyPage.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionRules.h"
@@ -438,7 +439,7 @@ void mainAd::openExitDialog() {
   }
   exitPanel.play("exitIn");
   dialogOpen = true;
-  SendMessageWithParams("hideAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
   stretchBack(hostLayer);
   setPrivacyButtonPerSwitches();
   sendModalDown();
@@ -449,7 +450,7 @@ void mainAd::openExitDialog() {
 void mainAd::closeExitDialogByTouch(std::function<void()> first) {
   dialogOpen = false;
   wasOnLoading = store().getBool(stored::isOnLoading.key, false);
-  SendMessageWithParams("hideAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
   stretchBack(hostLayer);
   reopenAfter(kReopenSeconds, std::move(first));
   exitPanel.play("exitOut");
@@ -459,7 +460,7 @@ void mainAd::closeExitDialogByKey() {
   dialogOpen = false;
   wasOnLoading = store().getBool(stored::isOnLoading.key, false);
   if (wasOnMain || wasOnLoading) {
-    SendMessageWithParams("hideAd", nullptr);
+    SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
     stretchBack(hostLayer);
   }
   reopenAfter(kReopenSeconds);

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "BridgeFixture.h"
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/node/Scene.h"
 #include "gv/node/Sprite.h"
 #include "gv/stage/View.h"

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "BridgeFixture.h"
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/service/PlatformChannel.h"
 #include "gv/value/Array.h"
 #include "gv/value/Dictionary.h"

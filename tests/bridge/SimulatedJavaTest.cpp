@@ -7,8 +7,8 @@
 #include "HeadlessRun.h"
 #include "RunOptions.h"
 #include "app/GameEntry.h"
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/render/DrawList.h"
 
 namespace gv::test {

@@ -10,7 +10,7 @@
 #include "../game/GameFixture.h"
 #include "LoopbackHttpServer.h"
 #include "PngBytes.h"
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionServer.h"
 #include "bridge/exitMenu.h"

@@ -12,7 +12,7 @@
 #include "LoopbackHttpServer.h"
 #include "PngBytes.h"
 #include "app/GameEntry.h"
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "bridge/PrivacyPage.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionServer.h"
