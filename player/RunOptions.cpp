@@ -243,7 +243,7 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
     if (spec->where == Where::HeadlessOnly && options.headlessOnly.empty())
       options.headlessOnly = arg;
     if (!spec->apply(value, options, error)) {
-      error = arg + ": " + error;
+      error.insert(0, arg + ": ");
       return false;
     }
   }

@@ -99,7 +99,7 @@ std::optional<std::string> readArguments(const Shape& shape,
     if (next < arguments.size() && arguments[next].front() == '@') {
       std::string why;
       point.node = NodePath::parse(std::string_view(arguments[next++]).substr(1), why);
-      if (!point.node) return word + ": " + why;
+      if (!point.node) return why.insert(0, word + ": ");
     } else {
       double x = 0, y = 0;
       if (!number(x) || !number(y)) return problem;
