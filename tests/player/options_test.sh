@@ -69,6 +69,7 @@ grep -qF "gv_player: no display to open the window on" err.txt || fail "no displ
 # replays up to there.
 printf 'wait 0.5\ndrag 10 10 600 900 400\nwait 0.5\n' >long.script
 set +e
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
 timeout 60 bash -c 'ulimit -f 4; trap "" XFSZ; exec "$0" "$@"' \
   "$player" --headless --demo --script long.script --record full.rec >out.txt 2>err.txt
 code=$?
@@ -78,11 +79,11 @@ set -e
 grep -qF "gv_player: cannot write recording full.rec: " err.txt ||
   fail "a full disk under --record said: $(cat err.txt)"
 size=$(stat -c %s full.rec)
-[ "$size" -gt 1000 ] && [ "$size" -le 4096 ] || fail "the cut recording holds $size bytes"
+{ [ "$size" -gt 1000 ] && [ "$size" -le 4096 ]; } || fail "the cut recording holds $size bytes"
 [ "$(tail -c 1 full.rec | od -An -c | tr -d ' ')" = '\n' ] || fail "the recording ends mid-line"
 "$player" --headless --demo --script full.rec >/dev/null 2>err.txt ||
   fail "the cut recording does not replay: $(cat err.txt)"
 
-[ -p pipe ] && [ -d folder ] || fail "an output path was replaced"
+{ [ -p pipe ] && [ -d folder ]; } || fail "an output path was replaced"
 [ "$devices" = 0 ] || [ -c device ] || fail "the device was replaced"
 echo "options ok"
