@@ -6,13 +6,17 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "base/BridgeMessages.h"
 #include "gv/action/Action.h"
 #include "gv/host/Trace.h"
 #include "gv/render/DrawList.h"
+#include "gv/service/AtomicFile.h"
 #include "gv/service/FileUtils.h"
+#include "gv/service/Log.h"
 #include "gv/service/PlatformChannel.h"
 #include "gv/stage/Stage.h"
 #include "gv/stage/View.h"
@@ -20,6 +24,7 @@
 namespace {
 
 constexpr float kOverGame = 1e6f;  // drawn above everything of the game
+constexpr double kStaleSeconds = 600;
 
 void note(const std::string& what, const std::string& detail = {}) {
   if (gv::Stage::exists()) gv::Stage::get().trace().record("java-side", what, detail);
@@ -127,23 +132,33 @@ void SimulatedJava::savePhoto() {
   const fs::path from =
       fs::path(gv::Stage::get().files().getWritablePath()) / BridgeMessages::kPhotoFile;
   std::error_code error;
-  if (!fs::is_regular_file(from, error)) {
+  std::ifstream in(from, std::ios::binary);
+  if (!fs::is_regular_file(from, error) || !in) {
     note(BridgeMessages::kSavePhoto, "no picture at " + from.string());
     return;
   }
+  std::ostringstream picture;
+  picture << in.rdbuf();
   const fs::path folder = galleryFolder();
   fs::create_directories(folder, error);
-  // A new name each time: earlier pictures of the gallery are never overwritten.
+  // Others may share the gallery: only what a killed save left a while ago goes.
+  gv::AtomicFile::removeStale(folder.string(), kStaleSeconds);
+  // A new name each time: earlier pictures of the gallery are never overwritten. A photo
+  // lands whole or not at all, and a failed one leaves its number for the next.
+  int number = saved_;
   fs::path to;
   do {
     char name[40];
-    std::snprintf(name, sizeof name, "GlimmerVeil-%04d.png", ++saved_);
+    std::snprintf(name, sizeof name, "GlimmerVeil-%04d.png", ++number);
     to = folder / name;
   } while (fs::exists(to, error));
-  if (!fs::copy_file(from, to, error)) {
-    note(BridgeMessages::kSavePhoto, "cannot copy to " + to.string() + ": " + error.message());
+  gv::AtomicFile file;
+  if (!file.open(to.string()) || !file.write(picture.str()) || !file.commit(false)) {
+    gv::log("SimulatedJava", "cannot save the photo as %s: %s", to.c_str(), file.error().c_str());
+    note(BridgeMessages::kSavePhoto, "cannot save to " + to.string() + ": " + file.error());
     return;
   }
+  saved_ = number;
   note(BridgeMessages::kSavePhoto, to.string());
 }
 

@@ -216,9 +216,10 @@ void NDKHelper::HandleBannerReport(json_t* bundleid) {
   }
   const int height = ParseBannerHeight(text);
   const int screenHeight = ScreenHeightInPixels();
-  // Such a height would flip or hide the scene and break the conversion of touches.
-  if (height <= 0 || height >= screenHeight) {
-    gv::log(kLogTag, "banner height %d is outside 1..%d; no banner stored", height,
+  // Such a height would flip or hide the scene and break the conversion of touches. A
+  // height of 0 (no digits) is a known height with the squeeze off.
+  if (height < 0 || height >= screenHeight) {
+    gv::log(kLogTag, "banner height %d is outside 0..%d; no banner stored", height,
             screenHeight - 1);
     return;
   }

@@ -1,5 +1,7 @@
 #include "base/loadAd.h"
 
+#include <algorithm>
+
 #include "base/BridgeMessages.h"
 #include "base/NDKHelper.h"
 #include "base/StoredSettings.h"
@@ -26,6 +28,17 @@ namespace {
 constexpr const char* kLogTag = "loadAd";
 // The overlay's own sequences on the layer, stopped when the overlay ends.
 constexpr int kOverlayActionTag = 0x6164;
+// A server's pacing must not keep a child under the overlay: seconds beyond are bounded.
+constexpr int kMostPacingSeconds = 60;
+
+int boundedPacing(const char* name, int seconds) {
+  const int bounded = std::clamp(seconds, 0, kMostPacingSeconds);
+  if (bounded != seconds) {
+    gv::log(kLogTag, "%s %d s is outside 0 to %d s; taken as %d s", name, seconds,
+            kMostPacingSeconds, bounded);
+  }
+  return bounded;
+}
 
 gv::Dictionary* loadAdMobParams() {
   gv::Dictionary* params = gv::Dictionary::create();
@@ -148,6 +161,8 @@ void loadAd::runVariant(int useCase, int loadSeconds, int showSeconds) {
     chain->setTag(kOverlayActionTag);
     return;
   }
+  loadSeconds = boundedPacing("load", loadSeconds);
+  showSeconds = boundedPacing("show", showSeconds);
   adBar->runAction(gv::Sequence::create({
       gv::Wait::create(1),
       gv::ProgressTo::create(loadSeconds, 100),
@@ -155,9 +170,8 @@ void loadAd::runVariant(int useCase, int loadSeconds, int showSeconds) {
       gv::Wait::create(0.2),
       gv::Call::create([this] { removeOverlay(); }),
   }));
-  gv::Action* show =
-      runChainOn(adLayer, {{double(showSeconds) + 1, [this] { showInterstitial(); }}});
-  show->setTag(kOverlayActionTag);
+  // Untagged: an ad due after the bar has filled still comes once the overlay has gone.
+  runChainOn(adLayer, {{double(showSeconds) + 1, [this] { showInterstitial(); }}});
 }
 
 void loadAd::showInterstitial() {

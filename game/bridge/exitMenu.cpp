@@ -44,7 +44,8 @@ bool exitMenu::setUpDialog(gv::Menu* callerMenu, gv::Layer* layer) {
   hostLayer = layer;
   wasOnMain = store().getBool(stored::isOnMain.key, false);
   wasOnLoading = store().getBool(stored::isOnLoading.key, false);
-  exitImageReady = store().getBool(stored::downloadExitImageComplete.key, false);
+  exitImageReady =
+      Promotion::isPictureReady(stored::downloadExitImageComplete, stored::exitImagePath, kLogTag);
 
   listenToTouches(this, &exitMenu::onTouchBegan);
   Promotion::instance()->callForLinks();
@@ -118,6 +119,10 @@ void exitMenu::close(std::function<void()> first) {
   if (reopen != nullptr) reopen->setTag(kReopenActionTag);
   panel.play("exitOut");
   if (menu != nullptr) menu->setEnabled(true);
+}
+
+void exitMenu::reopenSceneInputUnder(const exitMenu* dialog) {
+  if (dialog == nullptr || !dialog->isDialogOpen()) enableSceneTouch();
 }
 
 void exitMenu::squeezeHost() {

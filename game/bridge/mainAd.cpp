@@ -69,9 +69,12 @@ bool mainAd::setUpOverlay(gv::Menu* callerMenu, gv::Layer* layer) {
   hostLayer = layer;
   tileSize = 120;
   wasOnMain = store().getBool(stored::isOnMain.key, false);
-  exitImageReady = store().getBool(stored::downloadExitImageComplete.key, false);
-  adReady = store().getBool(stored::downloadAdImageComplete.key, false);
-  thumbReady = store().getBool(stored::downloadThumbImageComplete.key, false);
+  exitImageReady =
+      Promotion::isPictureReady(stored::downloadExitImageComplete, stored::exitImagePath, kLogTag);
+  adReady =
+      Promotion::isPictureReady(stored::downloadAdImageComplete, stored::adImagePath, kLogTag);
+  thumbReady =
+      Promotion::isPictureReady(stored::downloadThumbImageComplete, stored::newImagePath, kLogTag);
 
   listenToTouches(this, &mainAd::onTouchBegan);
 

@@ -97,10 +97,12 @@ bool GameSceneFrame::setUp() {
   for (int k = 0; k < profile.characterCount(); ++k) {
     characters[k].timeline = loadTimeline(profile.characters[k].rigFile);
   }
+  for (const char* file : profile.panelFiles) panelTimelines.emplace_back(loadTimeline(file));
   loadSceneTimelines();
 
   loadInterAd(this, nullptr);
-  addChild(exitMenu::createExitMenu(nullptr, this), exitMenu::kZOrder);
+  exitDialog = exitMenu::createExitMenu(nullptr, this);
+  addChild(exitDialog, exitMenu::kZOrder);
 
   addBannerBand();
   return true;
@@ -113,6 +115,11 @@ void GameSceneFrame::onEnter() {
   subStep = 0;
   itemIndex = 0;
   itemCount = 0;
+  panels.assign(profile.panelFiles.size(), nullptr);
+  findNumbered(panels, "ani", profile.firstPanel);
+  for (size_t i = 0; i < panels.size(); ++i) {
+    if (panels[i] != nullptr) panelTimelines[i]->runOn(panels[i]);
+  }
   findSceneNodes();
 
   for (int k = 0; k < profile.characterCount(); ++k) {
@@ -269,17 +276,32 @@ void GameSceneFrame::restTouchFeedback() {
   tapSparkle->stopSystem();
 }
 
-bool GameSceneFrame::openGridCategoryAt(PagedItemGrid& grid, std::span<gv::Node* const> categories,
-                                        gv::Vec2 p) {
+void GameSceneFrame::tapItemGrid(PagedItemGrid& grid, std::span<gv::Node* const> categories,
+                                 gv::Vec2 p, const GridChoice& chosen) {
   for (size_t c = 0; c < categories.size(); ++c) {
     const gv::Node* button = categories[c];
     if (button == nullptr || !button->isVisible() || !hits(button, p)) continue;
     grid.open(int(c));
     playEffect(selectionSound);
     restTouchFeedback();
-    return true;
+    return;
   }
-  return false;
+  const PagedItemGrid::Hit hit = grid.tap(p);
+  switch (hit.what) {
+    case PagedItemGrid::Tap::PageUp:
+    case PagedItemGrid::Tap::PageDown:
+      restTouchFeedback();
+      return;
+    case PagedItemGrid::Tap::Item:
+      playEffect(selectionSound);
+      restTouchFeedback();
+      playEffect(completionSound);
+      chosen(grid.category(), hit.item, hit.thumbnail);
+      grid.close();
+      return;
+    case PagedItemGrid::Tap::Nothing:
+      return;
+  }
 }
 
 void GameSceneFrame::wrongTap() { playEffect("wrong_tap1.mp3"); }
@@ -537,5 +559,5 @@ void GameSceneFrame::onPhotoForPhotoScene(bool succeeded) {
   captureButton->setVisible(true);
   showSoundBtn();
   resume();
-  enableSceneTouch();
+  exitMenu::reopenSceneInputUnder(exitDialog);
 }

@@ -65,7 +65,9 @@ bool LevelUp::setUpPanel(gv::Menu* menu, gv::Layer* layer, int completedLevel) {
     menu->setEnabled(false);
     menu->setVisible(false);
   }
-  if (panel == nullptr) return true;  // the loader has said what is wrong; an empty panel
+  // The loader has said what is wrong: an empty panel, which still cheers, and the back
+  // key's dialog is the way out.
+  if (panel == nullptr) return true;
   panel->setPosition(320, 480);
   panel->setAnchorPoint({0.5f, 0.5f});
   addChild(panel, kPanelZOrder);
@@ -92,21 +94,24 @@ bool LevelUp::setUpPanel(gv::Menu* menu, gv::Layer* layer, int completedLevel) {
 }
 
 void LevelUp::showLevel() {
+  auto play = [this](const std::string& animation) {
+    if (panelTimeline) panelTimeline->play(animation, false);
+  };
   auto restartStars = [this](int index) {
     if (starParticles[index] != nullptr) starParticles[index]->resetSystem();
   };
   runChain({
       {0,
-       [this] {
+       [this, play] {
          playEffect("congratulation2.mp3");
-         panelTimeline->play("enter", false);
+         play("enter");
        }},
       {kFollowingFrame,
-       [this, restartStars] {
+       [this, play, restartStars] {
          ready = true;
          // Only 1 or 2 can come up, so the third burst never plays.
          const int stars = int(lrand48() % 2) + 1;
-         panelTimeline->play(numbered("star", stars), false);
+         play(numbered("star", stars));
          runChain({
              {kFollowingFrame, [restartStars] { restartStars(0); }},
              {kFollowingFrame,

@@ -44,7 +44,7 @@ TEST_F(SceneFileTest, BuildsEveryKindWithItsProperties) {
       {"plain", is<Node>, 7, {10, 20}, {0.25f, 0.75f}, {30, 40}, {2, 3}, 45, false, 128, 5},
       {"picture", is<Sprite>, -1, {320, 480}, {0.5f, 0.5f}, {100, 100}, {1, 1}, 0, true, 255, 0},
       {"part", is<Sprite>, -1, {0, 0}, {0.5f, 0.5f}, {30, 40}, {0.5f, 0.5f}, 0, true, 255, 0},
-      {"press", is<Button>, 3, {0, 0}, {0.5f, 0.5f}, {100, 100}, {1, 1}, 0, true, 255, 0},
+      {"press", is<Button>, 3, {0, 0}, {0.5f, 0.5f}, {76, 76}, {1, 1}, 0, true, 255, 0},
       {"sparkle", is<ParticleSystem>, -1, {0, 0}, {0, 0}, {0, 0}, {1, 1}, 0, true, 255, 0},
       {"bar", is<ProgressBar>, -1, {0, 0}, {0.5f, 0.5f}, {100, 100}, {1, 1}, 0, true, 255, 0},
       {"group", is<Node>, -1, {0, 0}, {0, 0}, {0, 0}, {1, 1}, 0, true, 255, 0},
