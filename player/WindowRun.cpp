@@ -137,42 +137,8 @@ bool WindowRun::open(gv::Application& application) {
     std::fprintf(stderr, "gv_player: cannot write trace %s\n", options_.traceFile.c_str());
     return false;
   }
-  const gv::Size size = options_.windowGiven ? options_.window : defaultWindowSize();
-  const int width = int(size.width), height = int(size.height);
-  window_.reset(
-      SDL_CreateWindow("GlimmerVeil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-  if (!window_) {
-    std::fprintf(stderr, "gv_player: cannot open a window: %s\n", SDL_GetError());
-    return false;
-  }
-  renderer_ = gv::Renderer::createForWindow(window_.get());
-  if (!renderer_) return false;
-  // Photos are drawn by the window's own renderer, at the window's pixels.
-  gv::setCaptureRenderer(renderer_.get());
-  frame_ = {float(renderer_->outputWidth()), float(renderer_->outputHeight())};
-
-  stage_ = &gv::Stage::create();
-  traceFile_.follow(stage_->trace());
-  stage_->files().setResourceRoot(
-      options_.assetDir.empty() ? gv::HeadlessHost::defaultResourceRoot() : options_.assetDir);
-  stage_->files().setWritablePath(options_.writableDir.empty() ? userDataFolder()
-                                                               : options_.writableDir);
-  stage_->store().open(stage_->files().getWritablePath());
-  stage_->setView(std::make_unique<gv::View>("player", frame_));
-  // The console shows what the player does; the game's debug lines are the trace's.
-  gv::setLogEcho(options_.verbose);
-  gv::setLogSink([](const std::string& tag, const std::string& line) {
-    if (gv::Stage::exists()) gv::Stage::get().trace().record("log", tag, line);
-  });
-  if (auto sound = openAudioDevice()) stage_->audio().setBackend(std::move(sound));
-  stage_->setUrlHandler(
-      [opener = UrlOpener::forWindow()](const std::string& url) { opener.open(url); });
-  if (options_.seed) srand48(*options_.seed);
-  std::printf("gv_player: window %dx%d, writable folder %s\n", width, height,
-              stage_->files().getWritablePath().c_str());
-  std::fflush(stdout);
-
+  if (!openWindow()) return false;
+  openStage();
   const std::string storeFound = InputRecorder::storeFile(stage_->files().getWritablePath());
   java_ = std::make_unique<SimulatedJava>(options_.java);
   application.initSurfaceAttributes();
@@ -190,6 +156,49 @@ bool WindowRun::open(gv::Application& application) {
   frequency_ = SDL_GetPerformanceFrequency();
   next_ = SDL_GetPerformanceCounter();
   return true;
+}
+
+bool WindowRun::openWindow() {
+  const gv::Size size = options_.windowGiven ? options_.window : defaultWindowSize();
+  const int width = int(size.width), height = int(size.height);
+  window_.reset(
+      SDL_CreateWindow("GlimmerVeil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window_) {
+    std::fprintf(stderr, "gv_player: cannot open a window: %s\n", SDL_GetError());
+    return false;
+  }
+  renderer_ = gv::Renderer::createForWindow(window_.get());
+  if (!renderer_) return false;
+  // Photos are drawn by the window's own renderer, at the window's pixels.
+  gv::setCaptureRenderer(renderer_.get());
+  frame_ = {float(renderer_->outputWidth()), float(renderer_->outputHeight())};
+  return true;
+}
+
+void WindowRun::openStage() {
+  stage_ = &gv::Stage::create();
+  traceFile_.follow(stage_->trace());
+  stage_->files().setResourceRoot(
+      options_.assetDir.empty() ? gv::HeadlessHost::defaultResourceRoot() : options_.assetDir);
+  stage_->files().setWritablePath(options_.writableDir.empty() ? userDataFolder()
+                                                               : options_.writableDir);
+  stage_->store().open(stage_->files().getWritablePath());
+  stage_->setView(std::make_unique<gv::View>("player", frame_));
+  // The console shows what the player does; the game's debug lines are the trace's.
+  gv::setLogEcho(options_.verbose);
+  gv::setLogSink([](const std::string& tag, const std::string& line) {
+    if (gv::Stage::exists()) gv::Stage::get().trace().record("log", tag, line);
+  });
+  if (auto sound = openAudioDevice()) stage_->audio().setBackend(std::move(sound));
+  stage_->setUrlHandler(
+      [opener = UrlOpener::forWindow()](const std::string& url) { opener.open(url); });
+  if (options_.seed) srand48(*options_.seed);
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(window_.get(), &windowW, &windowH);
+  std::printf("gv_player: window %dx%d, writable folder %s\n", windowW, windowH,
+              stage_->files().getWritablePath().c_str());
+  std::fflush(stdout);
 }
 
 // Input is recorded on the frame the game sees it, however late this frame is.

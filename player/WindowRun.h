@@ -37,6 +37,9 @@ class WindowRun {
   class Teardown;
   // The window, the stage and the game launched; false with a message on stderr.
   bool open(gv::Application& application);
+  bool openWindow();
+  // The stage the game runs on, with the player's files, sound, addresses and log.
+  void openStage();
   void handleEvent(const SDL_Event& event, gv::Application& application);
   void handleKeyUp(SDL_Keycode key);
   void handleWindowEvent(Uint8 event, gv::Application& application);
