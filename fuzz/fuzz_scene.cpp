@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the scene-file loader as a small set of files that may include
 // one another, as a tree and as a timeline, then runs the timeline on the tree through
 // every animation, so a hostile set of files can neither crash the loader, nor build past
-// its bound, nor leave a timeline pointing at freed nodes. A refused tree logs one line.
+// its bound, nor leave a timeline pointing at freed nodes. A refused tree logs one line (a
+// built one may log the parts it left out).
 //
 // Input: the text of "main.csb", then any number of "\n=== NAME\n" lines, each starting
 // the text of the file NAME (a plain file name), which the files before it may include.

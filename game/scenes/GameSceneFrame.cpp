@@ -435,11 +435,12 @@ void GameSceneFrame::showStoryPage() {
 }
 
 void GameSceneFrame::showLevelPanel() {
-  homeButton->setScale(0);
   if (nextButton) nextButton->setScale(0);
   hideSoundBtn();
   enableTouch();
   LevelUp* panel = LevelUp::createLevelUp(nullptr, this, profile.number);
+  // A panel whose file could not be built has no home: the scene's own stays the way out.
+  if (panel != nullptr && panel->hasHomeButton()) homeButton->setScale(0);
   if (panel == nullptr) return;
   addChild(panel, kLevelPanelZOrder);
   panel->showLevel();
@@ -477,7 +478,7 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
     return;
   }
   setStandardButtonsVisible(true);
-  setSceneScale(this);
+  squeezeUnlessExitDialogOpen();
   if (!succeeded) {
     captureReady = true;
     if (inputOpenAtCapture) enableTouch();
@@ -524,6 +525,11 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
              }}});
 }
 
+void GameSceneFrame::squeezeUnlessExitDialogOpen() {
+  // The open dialog keeps the screen unsqueezed and the banner hidden; its close squeezes.
+  if (exitDialog == nullptr || !exitDialog->isDialogOpen()) setSceneScale(this);
+}
+
 void GameSceneFrame::takePhotoForPhotoScene() {
   disableSceneTouch();
   // Paused, not stopped: after a failed picture the scene's chains go on where they were,
@@ -546,7 +552,7 @@ void GameSceneFrame::takePhotoForPhotoScene() {
 
 void GameSceneFrame::onPhotoForPhotoScene(bool succeeded) {
   tapSparkle->setVisible(true);
-  setSceneScale(this);
+  squeezeUnlessExitDialogOpen();
   if (succeeded) {
     stopAllActions();
     gv::Stage::get().events().removeAllListeners();

@@ -248,6 +248,8 @@ class GameSceneFrame : public loadAd {
   // The hotel's capture: a framed picture of the scene that the photo scene shows.
   void takePhotoForPhotoScene();
   void onPhotoForPhotoScene(bool succeeded);
+  // The banner squeeze a picture taken unsqueezed gives back.
+  void squeezeUnlessExitDialogOpen();
   void setStandardButtonsVisible(bool visible);
 
   Character characters[SceneProfile::kMaxCharacters];

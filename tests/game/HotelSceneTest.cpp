@@ -430,6 +430,29 @@ TEST_F(HotelCaptureTest, AFailedPictureUnderTheExitDialogLeavesTheSceneClosedUnt
   EXPECT_EQ(scene->step, 1) << "the camera starts once the dialog is closed";
 }
 
+// The open dialog keeps the banner hidden and the screen unsqueezed: a picture failing under
+// it neither shows the banner nor squeezes the screen; the dialog's close does both.
+TEST_F(HotelCaptureTest, AFailedPictureUnderTheExitDialogLeavesTheSqueezeToItsClose) {
+  playTo(1);
+  CaptureCompletion pending;
+  scene->setCaptureFunction([&pending](const std::string& /*name*/, CaptureCompletion done) {
+    pending = std::move(done);
+  });
+  capture();
+  ASSERT_TRUE(pending);
+  back();
+  ASSERT_FLOAT_EQ(scene->getScaleY(), 1);
+  host->trace().clear();
+  pending(false, host->writableFolder() + "GalleryImageName.png");
+  EXPECT_TRUE(buttonsShown());
+  EXPECT_FLOAT_EQ(scene->getScaleY(), 1) << "the screen stays still under the dialog";
+  EXPECT_EQ(host->trace().count("java-out", "showAd"), 0u) << "the banner stays hidden";
+
+  back();
+  EXPECT_FLOAT_EQ(scene->getScaleY(), 0.9f) << "squeezed as the dialog closes";
+  EXPECT_GT(host->trace().count("java-out", "showAd"), 0u) << "the banner is back";
+}
+
 TEST_F(HotelCaptureTest, AfterTheStoryPageTheCaptureStillOpensThePhotoScene) {
   playToTheLastItem();
   intoTheCart(Hotel::kItemCount - 1);

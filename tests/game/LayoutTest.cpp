@@ -1,7 +1,8 @@
 // The shipped scenes as a child meets them, on the headless host with the real pack: the
 // top buttons stand apart and are big enough for a finger, no hint arrow ever lies over a
-// button (a tap on the arrow would leave the scene), and everything a child drags or taps
-// has a picture of at least 72 x 72 design units.
+// button (a tap on the arrow would leave the scene), no party decoration is ever hidden
+// under one, and everything a child drags or taps has a picture of at least 72 x 72 design
+// units.
 #include <jansson.h>
 
 #include <algorithm>
@@ -213,6 +214,37 @@ std::string pathBelow(const Node* root, const Node* node) {
     path += *name;
   }
   return path;
+}
+
+// The party's placed decorations grow as they land and slide sideways in the free play at
+// their own height: none may pass under a top button at any x.
+TEST_F(LayoutTest, NoPlacedPartyDecorationEverLiesUnderAButton) {
+  const SceneProfile& profile = *findSceneProfile(8);
+  GameSceneFrame* scene = open(kSceneClasses[8 - 1]);
+  ASSERT_NE(scene, nullptr);
+  const std::vector<Box> shown = buttons(scene, profile);
+  RefPtr<Timeline> timeline(SceneFile::loadTimeline("partyItems.csb"));
+  ASSERT_TRUE(timeline);
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "btn" + std::to_string(i);
+    SCOPED_TRACE(name);
+    Node* place = findBelow(scene->getSceneRoot(), "ani2/" + name);
+    ASSERT_NE(place, nullptr);
+    float largest = std::abs(place->getScaleY());
+    for (const TimelineTrack& track : timeline->getTracks()) {
+      if (track.path != name || track.property != TimelineTrack::Property::Scale) continue;
+      for (const TimelineTrack::Key& key : track.keys) largest = std::max(largest, key.value.y);
+    }
+    const Size size = place->getContentSize();
+    const Rect box =
+        worldRect(place->getParent(), place->getPosition(),
+                  {size.width * largest, size.height * largest}, place->getAnchorPoint());
+    for (const Box& button : shown) {
+      EXPECT_TRUE(box.maxY() < button.rect.minY() || button.rect.maxY() < box.minY())
+          << name << " at " << describe(box) << " at its largest would pass under " << button.name
+          << " " << describe(button.rect);
+    }
+  }
 }
 
 TEST_F(LayoutTest, EverythingToDragOrTapIsAtLeastAFingerSquare) {

@@ -2,6 +2,7 @@
 
 #include <jansson.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -106,6 +107,8 @@ class Reader {
 
   const std::string& error() const { return error_; }
   size_t nodeCount() const { return nodes_; }
+  std::vector<std::string>& leftOut() { return leftOut_; }
+  bool cyclic() const { return cyclic_; }
 
   // Messages are built by appending parts (text or integers): GCC 12 at -O3 misreads
   // chains of "text" + std::string as overlapping copies.
@@ -119,17 +122,22 @@ class Reader {
     return false;
   }
 
-  bool readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint);
+  // False, with error() saying why, when the file must be refused. Given `leftOut`, a node
+  // whose include cannot be loaded sets it instead and reads as nothing.
+  bool readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint,
+                bool* leftOut = nullptr);
   bool readTimeline(const json_t* json, RefPtr<Timeline>& out);
 
  private:
-  const ParsedScene* resolve(const std::string& file, std::string& error) const {
-    const ParsedScene* parsed = resolveInclude_ ? resolveInclude_(file, error) : nullptr;
+  const ParsedScene* resolve(const std::string& file, std::string& error, bool& cycle) const {
+    const ParsedScene* parsed = resolveInclude_ ? resolveInclude_(file, error, cycle) : nullptr;
     if (parsed == nullptr && error.empty()) error = "includes are not available here";
     return parsed;
   }
   // {"old prefix": "new prefix", ...}: every picture of the included tree whose name
   // begins with an old prefix (the longest that fits) takes the new one instead.
+  void noteLeftOut(const Place& where, std::string_view include, const std::string& why);
+  void takeLeftOut(const std::vector<std::string>& messages);
   bool retexture(const json_t* textures, const Place& where, NodeBlueprint& blueprint);
   bool includeTimeline(const json_t* include, const Place& where, RefPtr<Timeline>& out);
   bool readNodeKey(const char* key, const json_t* value, const Place& where, int depth,
@@ -153,9 +161,32 @@ class Reader {
   std::string error_;
   size_t nodes_ = 0;
   size_t includes_ = 0;
+  std::vector<std::string> leftOut_;
+  bool cyclic_ = false;
 };
 
-bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint) {
+void Reader::noteLeftOut(const Place& where, std::string_view include, const std::string& why) {
+  std::string message = file_;
+  message += ": ";
+  message += where.text();
+  message += ": include '";
+  message += include;
+  message += "' left out: ";
+  message += why;
+  leftOut_.push_back(std::move(message));
+}
+
+// An included tree's own gaps are this file's too; a file included many times says each once.
+void Reader::takeLeftOut(const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) {
+    if (std::find(leftOut_.begin(), leftOut_.end(), message) == leftOut_.end()) {
+      leftOut_.push_back(message);
+    }
+  }
+}
+
+bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint,
+                      bool* leftOut) {
   if (!json_is_object(json)) return fail(where, "a node must be an object");
   if (depth > SceneParser::kMaxDepth) {
     return fail(where, "nodes nest deeper than ", SceneParser::kMaxDepth);
@@ -174,9 +205,20 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlu
       return fail(where, "more than ", int(SceneParser::kMaxIncludes), " includes in one file");
     }
     std::string includeError;
-    const ParsedScene* parsed = resolve(json_string_value(include), includeError);
-    if (parsed != nullptr && !parsed->root) includeError = parsed->rootError;
+    bool cycle = false;
+    const ParsedScene* parsed = resolve(json_string_value(include), includeError, cycle);
+    if (parsed != nullptr && !parsed->root) {
+      includeError = parsed->rootError;
+      cycle = parsed->cyclic;
+    }
     if (parsed == nullptr || !parsed->root) {
+      // A missing or damaged part is left out; a cycle is the file's own fault.
+      if (leftOut != nullptr && !cycle) {
+        noteLeftOut(where, json_string_value(include), includeError);
+        *leftOut = true;
+        return true;
+      }
+      cyclic_ = cyclic_ || cycle;
       return fail(where, "include '", json_string_value(include), "': ", includeError);
     }
     const NodeBlueprint& included = *parsed->root;
@@ -186,6 +228,7 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlu
     // Counted before the copy, so a refused include costs nothing.
     if (!addNodes(where, parsed->nodeCount)) return false;
     blueprint = included;
+    takeLeftOut(parsed->leftOut);
     if (const json_t* textures = json_object_get(json, "textures")) {
       if (!retexture(textures, where, blueprint)) return false;
     }
@@ -261,10 +304,12 @@ bool Reader::readChildren(const json_t* value, const Place& where, int depth,
   blueprint.children.reserve(blueprint.children.size() + count);
   for (size_t i = 0; i < count; ++i) {
     NodeBlueprint child;
-    if (!readNode(json_array_get(value, i), Place{&where, "children", i}, depth + 1, child)) {
+    bool leftOut = false;
+    if (!readNode(json_array_get(value, i), Place{&where, "children", i}, depth + 1, child,
+                  &leftOut)) {
       return false;
     }
-    blueprint.children.push_back(std::move(child));
+    if (!leftOut) blueprint.children.push_back(std::move(child));
   }
   return true;
 }
@@ -274,7 +319,8 @@ bool Reader::includeTimeline(const json_t* include, const Place& where, RefPtr<T
     return fail(where, "'include' must name a scene file");
   }
   std::string error;
-  const ParsedScene* parsed = resolve(json_string_value(include), error);
+  bool cycle = false;
+  const ParsedScene* parsed = resolve(json_string_value(include), error, cycle);
   if (parsed != nullptr && !parsed->timeline) error = parsed->timelineError;
   if (parsed == nullptr || !parsed->timeline) {
     return fail(where, "include '", json_string_value(include), "': ", error);
@@ -556,8 +602,10 @@ ParsedScene SceneParser::parse(std::string_view text, const std::string& file,
     if (reader.readNode(root, Place{nullptr, "root"}, 1, blueprint)) {
       result.root = std::move(blueprint);
       result.nodeCount = reader.nodeCount();
+      result.leftOut = std::move(reader.leftOut());
     } else {
       result.rootError = reader.error();
+      result.cyclic = reader.cyclic();
     }
   }
   if (timeline == nullptr) {
