@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "CurlWorker.h"
+#include "TransferWorker.h"
 #include "gv/network/AddressPolicy.h"
 #include "gv/stage/MainThreadQueue.h"
 #include "gv/stage/Stage.h"
@@ -29,7 +29,7 @@ bool decodesAsPicture(const std::string& path) {
 }  // namespace
 
 // SDL keeps a failed decode's error text in the worker thread's storage.
-Downloader::Downloader() : worker_(std::make_unique<CurlWorker>([] { SDL_TLSCleanup(); })) {
+Downloader::Downloader() : worker_(std::make_unique<TransferWorker>([] { SDL_TLSCleanup(); })) {
   // SDL_image sets up its decoders on first use; do it here, on the main thread, so the
   // workers' picture checks only read that state.
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "PngFile.h"
+#include "base/WorkerThreads.h"
 #include "gv/host/Trace.h"
 #include "gv/render/DrawList.h"
 #include "gv/render/Renderer.h"
@@ -20,6 +21,7 @@
 #include "gv/stage/Stage.h"
 #include "gv/stage/View.h"
 #include "gv/texture/TextureCache.h"
+#include "service/WritableSync.h"
 
 namespace gv {
 
@@ -99,6 +101,7 @@ void completeCapture(const JobPtr& job) {
     return;
   }
   job->renamed = true;
+  persistWritableFolder();
   Stage::get().textures().removeTextureForKey(job->fullPath);
   report(*job, true);
 }
@@ -128,7 +131,9 @@ void startCapture(const JobPtr& job) {
   }
   ::fchmod(fd, 0644);
   job->temporaryPath = temporary;
-  job->written = std::async(std::launch::async, [picture = std::move(picture), fd] {
+  // Without workers the encode runs when the next frame asks for its result.
+  const std::launch where = kWorkerThreads ? std::launch::async : std::launch::deferred;
+  job->written = std::async(where, [picture = std::move(picture), fd] {
     return writeAndClose(*picture, fd);
   });
   stage.runOnMainThread([job] { completeCapture(job); });

@@ -13,6 +13,7 @@
 #include "gv/service/FileUtils.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
+#include "service/WritableSync.h"
 
 namespace gv {
 
@@ -157,6 +158,7 @@ void KeyValueStore::flush() {
   }
   // A failed rewrite stays pending: the next frame tries again.
   changed_ = !FileUtils::writeFileAtomically(path_, std::string(text) + "\n");
+  if (!changed_) persistWritableFolder();
   free(text);
 }
 

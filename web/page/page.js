@@ -1,0 +1,100 @@
+// The page around the game: the options its address asks for, the writable folder over
+// IndexedDB, the cover whose play button starts the game (and, being a gesture, the
+// sound), the full-screen button, the back gesture, and the page hidden and shown.
+'use strict';
+
+(function () {
+  const query = new URLSearchParams(location.search);
+  const canvas = document.getElementById('canvas');
+  const play = document.getElementById('play');
+  const coverState = document.getElementById('cover-state');
+  const writable = '/data';
+
+  // What the page measured, for the browser tests and the figures.
+  const page = (window.gvPage = {
+    loadedAt: performance.now(),
+    firstFrameAt: null,
+    frames: [], // [game time, logic ms, draw ms] a frame
+    trace: [], // the trace's JSON lines, with ?trace=1
+    ended: null,
+    ready: false,
+  });
+
+  // The runner's options the address may give.
+  function gameArguments() {
+    const args = [];
+    if (query.get('trace') === '1') args.push('--trace', '/dev/stdout');
+    const pairs = { promo: '--promo-url', privacy: '--privacy-url', start: '--start', seed: '--seed' };
+    for (const [key, option] of Object.entries(pairs)) {
+      if (query.has(key)) args.push(option, query.get(key));
+    }
+    return args;
+  }
+
+  function print(text) {
+    if (text.startsWith('{"')) page.trace.push(text);
+    console.log(text);
+  }
+
+  window.Module = {
+    canvas,
+    arguments: [],
+    print,
+    printErr: (text) => console.warn(text),
+    preRun: [
+      function () {
+        const FS = Module.FS;
+        FS.mkdir(writable);
+        FS.mount(FS.filesystems.IDBFS, {}, writable);
+        Module.addRunDependency('writable');
+        FS.syncfs(true, (error) => {
+          if (error) console.warn('gv_web: cannot read the saved game back from the browser: ' + error);
+          Module.removeRunDependency('writable');
+        });
+      },
+    ],
+    onRuntimeInitialized() {
+      page.ready = true;
+      play.disabled = false;
+      coverState.textContent = 'Tap to play';
+    },
+    onGameFrame(time, logicMs, drawMs) {
+      if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
+      page.frames.push([time, logicMs, drawMs]);
+    },
+    onGameEnded(code) {
+      page.ended = code;
+      document.getElementById('cover').hidden = false;
+      coverState.textContent = 'Thank you for playing';
+      play.hidden = true;
+    },
+  };
+  window.gvJava.attach(window.Module, { adCloseAfter: query.get('ad-close') });
+
+  play.addEventListener('click', () => {
+    if (!page.ready) return;
+    document.getElementById('cover').hidden = true;
+    // The back gesture: one page of history of our own to step back from.
+    history.pushState({ game: true }, '');
+    Module.callMain(gameArguments());
+    canvas.focus();
+  });
+
+  addEventListener('popstate', () => {
+    if (!Module._gv_web_back) return;
+    Module._gv_web_back();
+    history.pushState({ game: true }, '');
+  });
+
+  document.addEventListener('visibilitychange', () => {
+    if (Module._gv_web_visibility) Module._gv_web_visibility(document.hidden ? 1 : 0);
+  });
+
+  document.getElementById('fullscreen').addEventListener('click', () => {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  });
+})();
