@@ -45,6 +45,7 @@ struct Session {
   std::optional<gv::Touch> touch;
   int touchId = 0;
   double next = 0;  // when the next frame is due, in the page's milliseconds
+  double freezeAt = -1;  // the game time the page asked the game to hold still at
   bool background = false;
 };
 
@@ -128,14 +129,17 @@ void frame() {
     finish();
     return;
   }
-  // The Java side's clocks (the full-screen ad) look at the game's time at the start of
-  // each frame, with the other work handed to the frame.
-  stage.runOnMainThread([] {
-    EM_ASM({ if (Module.gvJava) Module.gvJava.frame($0); }, gv::Stage::get().getTime());
-  });
-  const bool running = stage.isLoopRunning();
+  const bool frozen = session->freezeAt >= 0 && stage.getTime() + 1e-6 >= session->freezeAt;
+  const bool running = stage.isLoopRunning() && !frozen;
   const double tickStart = emscripten_get_now();
-  if (running) stage.tick(stage.getFrameInterval());
+  if (running) {
+    // The Java side's clocks (the full-screen ad) look at the game's time at the start of
+    // each frame, with the other work handed to the frame.
+    stage.runOnMainThread([] {
+      EM_ASM({ if (Module.gvJava) Module.gvJava.frame($0); }, gv::Stage::get().getTime());
+    });
+    stage.tick(stage.getFrameInterval());
+  }
   const double drawStart = emscripten_get_now();
   if (stage.isLoopRunning()) {
     stage.buildDrawList(session->list);
@@ -194,6 +198,12 @@ EMSCRIPTEN_KEEPALIVE void gv_web_back() {
   stage.trace().record("key", "back");
   stage.postKey(gv::KeyCode::Back, true);
   stage.postKey(gv::KeyCode::Back, false);
+}
+
+// The game stops stepping once its time reaches `seconds` and keeps drawing that frame, so
+// a picture of the page is of a known moment (?freeze=S).
+EMSCRIPTEN_KEEPALIVE void gv_web_freeze_at(double seconds) {
+  if (session != nullptr) session->freezeAt = seconds;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* gv_web_writable_folder() { return kWritableFolder; }

@@ -109,9 +109,8 @@
       return;
     }
     note('savePhoto', to);
-    FS.syncfs(false, (error) => {
-      if (error) note('savePhoto', 'cannot keep ' + to + ' in the browser: ' + error);
-    });
+    // A copy that fails is logged by the game, as for its own writes.
+    if (Module.gvPersistWritable) Module.gvPersistWritable();
     const name = to.slice(folder.length + 1);
     say('Photo saved in the gallery. <a download="' + name + '" href="' + pictureUrl(to) + '">Download it</a>', 6);
   }

@@ -18,6 +18,8 @@
     trace: [], // the trace's JSON lines, with ?trace=1
     ended: null,
     ready: false,
+    syncs: 0, // copies of the writable folder into IndexedDB that ended
+    syncFailures: 0,
   });
 
   // The runner's options the address may give.
@@ -62,6 +64,10 @@
       if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
       page.frames.push([time, logicMs, drawMs]);
     },
+    onWritableSynced(ok) {
+      page.syncs += 1;
+      if (!ok) page.syncFailures += 1;
+    },
     onGameEnded(code) {
       page.ended = code;
       document.getElementById('cover').hidden = false;
@@ -77,6 +83,7 @@
     // The back gesture: one page of history of our own to step back from.
     history.pushState({ game: true }, '');
     Module.callMain(gameArguments());
+    if (query.has('freeze')) Module._gv_web_freeze_at(Number(query.get('freeze')));
     canvas.focus();
   });
 

@@ -10,15 +10,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gv_writable_sync_failed(const char* why) {
 
 namespace gv {
 
+namespace {
+
 // One copy at a time: a request made while one runs starts another when it ends, so the
-// last write is always copied and copies never overlap.
-void persistWritableFolder() {
-  EM_ASM({
-    const state = Module.gvSync || (Module.gvSync = {running : false, again : false});
-    if (state.running) {
-      state.again = true;
-      return;
-    }
+// last write is always copied and copies never overlap. The page's own writes (the
+// gallery) ask through the same Module.gvPersistWritable.
+EM_JS(void, copyToIndexedDb, (), {
+  if (!Module.gvPersistWritable) {
+    const state = Module.gvSync = {running : false, again : false};
     const copy = function() {
       state.running = true;
       state.again = false;
@@ -36,8 +35,19 @@ void persistWritableFolder() {
         if (state.again) copy();
       });
     };
-    copy();
-  });
-}
+    Module.gvPersistWritable = function() {
+      if (state.running) {
+        state.again = true;
+      } else {
+        copy();
+      }
+    };
+  }
+  Module.gvPersistWritable();
+});
+
+}  // namespace
+
+void persistWritableFolder() { copyToIndexedDb(); }
 
 }  // namespace gv
