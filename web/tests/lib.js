@@ -188,6 +188,52 @@ async function playScript(page, scriptText, headless) {
   return at;
 }
 
+// Two PNG pictures compared in the page: the share of pixels more than `far` apart in some
+// channel, and the mean difference a channel, or the sizes when they differ.
+function comparePictures(page, actual, expected, far = 48) {
+  return page.evaluate(async ([a, b, farApart]) => {
+    const pixels = async (base64) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + base64;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return { width: image.width, height: image.height, data: context.getImageData(0, 0, image.width, image.height).data };
+    };
+    const one = await pixels(a);
+    const two = await pixels(b);
+    if (one.width !== two.width || one.height !== two.height) {
+      return { size: `${one.width}x${one.height} against ${two.width}x${two.height}` };
+    }
+    let apart = 0;
+    let sum = 0;
+    for (let i = 0; i < one.data.length; i += 4) {
+      let most = 0;
+      for (let c = 0; c < 3; c++) {
+        const d = Math.abs(one.data[i + c] - two.data[i + c]);
+        sum += d;
+        most = Math.max(most, d);
+      }
+      if (most > farApart) apart++;
+    }
+    const count = one.data.length / 4;
+    return { far: apart / count, mean: sum / (count * 3) };
+  }, [actual.toString('base64'), expected.toString('base64'), far]);
+}
+
+// A few more drawn frames of a held moment, without the page's own buttons over it.
+async function settleHeldFrame(page) {
+  await page.evaluate(() => new Promise((done) => {
+    document.getElementById('controls').hidden = true;
+    let left = 4;
+    const next = () => (--left ? requestAnimationFrame(next) : done());
+    requestAnimationFrame(next);
+  }));
+}
+
 function readPageFile(page, file) {
   return page.evaluate((f) => {
     const FS = window.Module.FS;
@@ -198,5 +244,5 @@ function readPageFile(page, file) {
 module.exports = {
   root, env, design, work, fail, servePage, servePromotion, deadPromotionAddress, launch,
   startGame, gameTime, waitForGameTime, waitForTrace, pageTrace, clickDesign, headlessRun, readPageFile,
-  playScript,
+  playScript, comparePictures, settleHeldFrame,
 };
