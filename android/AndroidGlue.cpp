@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "bridge/NDKHelper.h"
+#include "JavaString.h"
+#include "base/NDKHelper.h"
 #include "gv/service/Log.h"
 #include "gv/service/PlatformChannel.h"
 
@@ -70,8 +71,5 @@ Java_com_QuillWorks_GlimmerVeil_AndroidNDKHelper_CPPNativeCallHandler(JNIEnv* en
                                                                       jobject /*caller*/,
                                                                       jstring json) {
   if (env == nullptr || json == nullptr) return;
-  const char* text = env->GetStringUTFChars(json, nullptr);
-  if (text == nullptr) return;
-  gv::PlatformChannel::receive(text);
-  env->ReleaseStringUTFChars(json, text);
+  gv::PlatformChannel::receive(JavaString::toUtf8(env, json));
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "JavaString.h"
 #include "NativeStart.h"
 #include "app/GameEntry.h"
 #include "gv/host/HeadlessHost.h"
@@ -22,13 +23,7 @@ std::unique_ptr<gv::Application> ownApplication;
 extern "C" JNIEXPORT jboolean JNICALL Java_com_QuillWorks_GlimmerVeil_DesktopHost_start(
     JNIEnv* env, jclass /*type*/, jstring screen, jint width, jint height) {
   if (host || width <= 0 || height <= 0) return JNI_FALSE;
-  std::string first;
-  if (screen != nullptr) {
-    if (const char* text = env->GetStringUTFChars(screen, nullptr)) {
-      first = text;
-      env->ReleaseStringUTFChars(screen, text);
-    }
-  }
+  const std::string first = JavaString::toUtf8(env, screen);
   gv::HostOptions options;
   options.window = {float(width), float(height)};
   options.seed = 7;

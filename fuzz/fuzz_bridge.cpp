@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/StoredSettings.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "base/loadAd.h"
-#include "bridge/NDKHelper.h"
 #include "gv/host/HeadlessHost.h"
 #include "gv/node/Scene.h"
 #include "gv/service/KeyValueStore.h"

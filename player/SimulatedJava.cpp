@@ -6,20 +6,25 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include "base/BridgeMessages.h"
 #include "gv/action/Action.h"
 #include "gv/host/Trace.h"
 #include "gv/render/DrawList.h"
+#include "gv/service/AtomicFile.h"
 #include "gv/service/FileUtils.h"
+#include "gv/service/Log.h"
 #include "gv/service/PlatformChannel.h"
 #include "gv/stage/Stage.h"
 #include "gv/stage/View.h"
 
 namespace {
 
-constexpr const char* kCaptureFile = "GalleryImageName.png";
 constexpr float kOverGame = 1e6f;  // drawn above everything of the game
+constexpr double kStaleSeconds = 600;
 
 void note(const std::string& what, const std::string& detail = {}) {
   if (gv::Stage::exists()) gv::Stage::get().trace().record("java-side", what, detail);
@@ -27,14 +32,14 @@ void note(const std::string& what, const std::string& detail = {}) {
 
 std::string envelope(const std::string& name, const char* paramsJson) {
   json_t* object = json_object();
-  json_object_set_new(object, "calling_method_name", json_string(name.c_str()));
+  json_object_set_new(object, BridgeMessages::kNameKey, json_string(name.c_str()));
   char* head = json_dumps(object, JSON_COMPACT | JSON_ENSURE_ASCII);
   json_decref(object);
   std::string text = head != nullptr ? head : "{}";
   free(head);  // NOLINT(cppcoreguidelines-no-malloc): jansson's allocation
   if (paramsJson != nullptr && text.size() >= 2) {
     text.pop_back();  // the closing brace
-    text += std::string(",\"calling_method_params\":") + paramsJson + "}";
+    text += std::string(",\"") + BridgeMessages::kParamsKey + "\":" + paramsJson + "}";
   }
   return text;
 }
@@ -53,23 +58,25 @@ void SimulatedJava::deliver(const std::string& name, const std::string& json) {
 
 void SimulatedJava::onMessage(const std::string& text) {
   const std::string name = gv::PlatformChannel::messageName(text);
-  if (name == "loadAdMobBanner") {
+  if (name == BridgeMessages::kLoadAdMobBanner) {
     bannerShown_ = true;
     note("banner", "shown");
     // The game registers its answer only after sending, so the answer comes a frame later.
     const std::string height = std::to_string(bannerHeightPixels());
-    gv::Stage::get().runOnMainThread(
-        [height] { deliver("returnFromBanner", "{\"bundleid\":\"" + height + "\"}"); });
-  } else if (name == "hideAd") {
+    gv::Stage::get().runOnMainThread([height] {
+      deliver(BridgeMessages::kReturnFromBanner,
+              std::string("{\"") + BridgeMessages::kBundleIdKey + "\":\"" + height + "\"}");
+    });
+  } else if (name == BridgeMessages::kHideAd) {
     bannerShown_ = false;
     note("banner", "hidden");
-  } else if (name == "showAd") {
+  } else if (name == BridgeMessages::kShowAd) {
     bannerShown_ = true;
     note("banner", "shown");
-  } else if (name == "requestAdMobInterstitial") {
+  } else if (name == BridgeMessages::kRequestAdMobInterstitial) {
     adFetched_ = true;
     note("interstitial", "fetched");
-  } else if (name == "loadAdMobInterstitial") {
+  } else if (name == BridgeMessages::kLoadAdMobInterstitial) {
     if (adShowing_) return;
     adShowing_ = true;
     ++adSerial_;
@@ -78,7 +85,7 @@ void SimulatedJava::onMessage(const std::string& text) {
       adCloseAt_ = gv::Stage::get().getTime() + *options_.adCloseAfter;
       watchAdClock();
     }
-  } else if (name == "savePhoto") {
+  } else if (name == BridgeMessages::kSavePhoto) {
     savePhoto();
   }
 }
@@ -105,7 +112,7 @@ void SimulatedJava::clickAd() {
 void SimulatedJava::closeAd(const char* how) {
   adShowing_ = false;
   note("interstitial", std::string("closed ") + how);
-  deliver("onCloseReturn", "");
+  deliver(BridgeMessages::kOnCloseReturn, "");
 }
 
 int SimulatedJava::bannerHeightPixels() const {
@@ -122,26 +129,37 @@ std::string SimulatedJava::galleryFolder() const {
 
 void SimulatedJava::savePhoto() {
   namespace fs = std::filesystem;
-  const fs::path from = fs::path(gv::Stage::get().files().getWritablePath()) / kCaptureFile;
+  const fs::path from =
+      fs::path(gv::Stage::get().files().getWritablePath()) / BridgeMessages::kPhotoFile;
   std::error_code error;
-  if (!fs::is_regular_file(from, error)) {
-    note("savePhoto", "no picture at " + from.string());
+  std::ifstream in(from, std::ios::binary);
+  if (!fs::is_regular_file(from, error) || !in) {
+    note(BridgeMessages::kSavePhoto, "no picture at " + from.string());
     return;
   }
+  std::ostringstream picture;
+  picture << in.rdbuf();
   const fs::path folder = galleryFolder();
   fs::create_directories(folder, error);
-  // A new name each time: earlier pictures of the gallery are never overwritten.
+  // Others may share the gallery: only what a killed save left a while ago goes.
+  gv::AtomicFile::removeStale(folder.string(), kStaleSeconds);
+  // A new name each time: earlier pictures of the gallery are never overwritten. A photo
+  // lands whole or not at all, and a failed one leaves its number for the next.
+  int number = saved_;
   fs::path to;
   do {
     char name[40];
-    std::snprintf(name, sizeof name, "GlimmerVeil-%04d.png", ++saved_);
+    std::snprintf(name, sizeof name, "GlimmerVeil-%04d.png", ++number);
     to = folder / name;
   } while (fs::exists(to, error));
-  if (!fs::copy_file(from, to, error)) {
-    note("savePhoto", "cannot copy to " + to.string() + ": " + error.message());
+  gv::AtomicFile file;
+  if (!file.open(to.string()) || !file.write(picture.str()) || !file.commit(false)) {
+    gv::log("SimulatedJava", "cannot save the photo as %s: %s", to.c_str(), file.error().c_str());
+    note(BridgeMessages::kSavePhoto, "cannot save to " + to.string() + ": " + file.error());
     return;
   }
-  note("savePhoto", to.string());
+  saved_ = number;
+  note(BridgeMessages::kSavePhoto, to.string());
 }
 
 void SimulatedJava::draw(gv::DrawList& list) const {

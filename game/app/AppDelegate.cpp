@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/ScreenTable.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/ScreenTable.h"
 #include "gv/node/Scene.h"
 #include "gv/service/FileUtils.h"
 #include "gv/service/Log.h"

@@ -1,7 +1,7 @@
 #include "app/GameEntry.h"
 
 #include "app/AppDelegate.h"
-#include "app/ScreenTable.h"
+#include "base/ScreenTable.h"
 #include "bridge/PrivacyPage.h"
 #include "bridge/PromotionServer.h"
 

@@ -1,7 +1,10 @@
-#include "app/ScreenTable.h"
+#include "base/ScreenTable.h"
 
 #include <array>
 
+#include "base/Animations.h"
+#include "gv/scene/SceneFile.h"
+#include "gv/service/Log.h"
 #include "scenes/GamePlaySceneCleaning.h"
 #include "scenes/GamePlaySceneDressup.h"
 #include "scenes/GamePlaySceneHotel.h"
@@ -13,6 +16,7 @@
 #include "scenes/GamePlaySceneProposal.h"
 #include "scenes/GamePlaySceneSnapShot.h"
 #include "scenes/GamePlaySceneSpa.h"
+#include "scenes/SceneProfile.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/MainMenu.h"
 #include "screens/Policy.h"
@@ -56,4 +60,19 @@ const ScreenEntry* findStoryScene(int sceneNumber) {
     if (entry.createScene != nullptr && entry.sceneNumber == sceneNumber) return &entry;
   }
   return nullptr;
+}
+
+void runStoryScene(int n) {
+  const ScreenEntry* entry = findStoryScene(n);
+  if (entry == nullptr) {
+    gv::log("LevelUp", "no story scene number %d", n);
+    return;
+  }
+  Animations::runScene(entry->createScene());
+}
+
+std::vector<std::string> storyScenePictures(int n) {
+  const SceneProfile* profile = findStoryScene(n) != nullptr ? findSceneProfile(n) : nullptr;
+  return profile != nullptr ? gv::SceneFile::pictures(profile->mainFile)
+                            : std::vector<std::string>{};
 }

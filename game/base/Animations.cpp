@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "gv/action/Call.h"
 #include "gv/action/EaseCubicInOut.h"
 #include "gv/action/MoveBy.h"

@@ -1,6 +1,6 @@
 #include "base/Music.h"
 
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "gv/action/Call.h"
 #include "gv/action/Sequence.h"
 #include "gv/action/Wait.h"

@@ -1,7 +1,10 @@
 #include "base/loadAd.h"
 
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include <algorithm>
+
+#include "base/BridgeMessages.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/action/Call.h"
 #include "gv/action/MoveBy.h"
 #include "gv/action/ProgressTo.h"
@@ -25,10 +28,21 @@ namespace {
 constexpr const char* kLogTag = "loadAd";
 // The overlay's own sequences on the layer, stopped when the overlay ends.
 constexpr int kOverlayActionTag = 0x6164;
+// A server's pacing must not keep a child under the overlay: seconds beyond are bounded.
+constexpr int kMostPacingSeconds = 60;
+
+int boundedPacing(const char* name, int seconds) {
+  const int bounded = std::clamp(seconds, 0, kMostPacingSeconds);
+  if (bounded != seconds) {
+    gv::log(kLogTag, "%s %d s is outside 0 to %d s; taken as %d s", name, seconds,
+            kMostPacingSeconds, bounded);
+  }
+  return bounded;
+}
 
 gv::Dictionary* loadAdMobParams() {
   gv::Dictionary* params = gv::Dictionary::create();
-  params->setObject(gv::String::create("loadADMob"), "bundleid");
+  params->setObject(gv::String::create(BridgeMessages::kAdBundleId), BridgeMessages::kBundleIdKey);
   return params;
 }
 
@@ -74,7 +88,7 @@ void loadAd::showImage() {
   textBoxPosition = {w / 2, h / 2 + h * 13 / 100};
 
   stage.store().setBool(stored::isOnLoading.key, true);
-  SendMessageWithParams("hideAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
   adLayer->setScaleY(1);  // no squeeze while the overlay shows
 
   adBackground = gv::Sprite::create("Adloading/bg.png");
@@ -118,11 +132,10 @@ void loadAd::showImage() {
   adTitle->runAction(gv::RepeatForever::create(
       gv::Sequence::create({gv::MoveBy::create(2.1, {5, 0}), gv::MoveBy::create(2.1, {-5, 0})})));
 
-  char group[] = "AdSelectors";
-  NDKHelper::RemoveSelectorsInGroup(group);
-  NDKHelper::AddSelector(group, "returnFromAD", static_cast<SEL_CallFuncND>(&loadAd::returnFromAD),
-                         adLayer);
-  SendMessageWithParams("requestAdMobInterstitial", loadAdMobParams());
+  NDKHelper::RemoveSelectorsInGroup(BridgeMessages::kAdGroup);
+  NDKHelper::AddSelector(BridgeMessages::kAdGroup, BridgeMessages::kReturnFromAD,
+                         static_cast<SEL_CallFuncND>(&loadAd::returnFromAD), adLayer);
+  SendMessageWithParams(BridgeMessages::kRequestAdMobInterstitial, loadAdMobParams());
 
   const gv::KeyValueStore& store = stage.store();
   runVariant(store.getInt(stored::useCase.key, stored::useCase.start),
@@ -148,6 +161,8 @@ void loadAd::runVariant(int useCase, int loadSeconds, int showSeconds) {
     chain->setTag(kOverlayActionTag);
     return;
   }
+  loadSeconds = boundedPacing("load", loadSeconds);
+  showSeconds = boundedPacing("show", showSeconds);
   adBar->runAction(gv::Sequence::create({
       gv::Wait::create(1),
       gv::ProgressTo::create(loadSeconds, 100),
@@ -155,24 +170,22 @@ void loadAd::runVariant(int useCase, int loadSeconds, int showSeconds) {
       gv::Wait::create(0.2),
       gv::Call::create([this] { removeOverlay(); }),
   }));
-  gv::Action* show =
-      runChainOn(adLayer, {{double(showSeconds) + 1, [this] { showInterstitial(); }}});
-  show->setTag(kOverlayActionTag);
+  // Untagged: an ad due after the bar has filled still comes once the overlay has gone.
+  runChainOn(adLayer, {{double(showSeconds) + 1, [this] { showInterstitial(); }}});
 }
 
 void loadAd::showInterstitial() {
-  char group[] = "AdSelectors";
-  NDKHelper::RemoveSelectorsInGroup(group);
-  NDKHelper::AddSelector(group, "onCloseReturn",
+  NDKHelper::RemoveSelectorsInGroup(BridgeMessages::kAdGroup);
+  NDKHelper::AddSelector(BridgeMessages::kAdGroup, BridgeMessages::kOnCloseReturn,
                          static_cast<SEL_CallFuncND>(&loadAd::onCloseReturn), adLayer);
-  SendMessageWithParams("loadAdMobInterstitial", loadAdMobParams());
+  SendMessageWithParams(BridgeMessages::kLoadAdMobInterstitial, loadAdMobParams());
 }
 
 void loadAd::restoreBanner(const char* logLine) {
   if (!overlayUp || bannerRestored) return;
   bannerRestored = true;
   gv::Stage::get().store().setBool(stored::isOnLoading.key, false);
-  SendMessageWithParams("showAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kShowAd, nullptr);
   setSceneScale(adLayer);
   gv::log(kLogTag, "%s", logLine);
 }

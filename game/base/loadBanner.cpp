@@ -1,7 +1,8 @@
 #include "base/loadBanner.h"
 
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/BridgeMessages.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/node/Sprite.h"
 #include "gv/service/KeyValueStore.h"
 #include "gv/service/Log.h"
@@ -40,11 +41,10 @@ void loadBanner::loadBannerAd(gv::Node* layer) {
 
 void loadBanner::setScale() {
   gv::Dictionary* params = gv::Dictionary::create();
-  params->setObject(gv::String::create("loadADMob"), "bundleid");
-  SendMessageWithParams("loadAdMobBanner", params);
-  char group[] = "bannerSel";
-  NDKHelper::RemoveSelectorsInGroup(group);
-  NDKHelper::AddSelector(group, "returnFromBanner",
+  params->setObject(gv::String::create(BridgeMessages::kAdBundleId), BridgeMessages::kBundleIdKey);
+  SendMessageWithParams(BridgeMessages::kLoadAdMobBanner, params);
+  NDKHelper::RemoveSelectorsInGroup(BridgeMessages::kBannerGroup);
+  NDKHelper::AddSelector(BridgeMessages::kBannerGroup, BridgeMessages::kReturnFromBanner,
                          static_cast<SEL_CallFuncND>(&loadBanner::returnFromBanner), bannerLayer);
 }
 
@@ -59,7 +59,7 @@ void loadBanner::setSceneScale(gv::Node* layer) {
     }
     return;
   }
-  SendMessageWithParams("showAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kShowAd, nullptr);
   const int screenHeight = NDKHelper::ScreenHeightInPixels();
   const int height = store.getInt(stored::adData.key, 0);
   // The bridge stores only heights inside the screen; anything else would flip the scene.

@@ -1,5 +1,7 @@
 #include "bridge/ExitList.h"
 
+#include "gv/value/Utf8.h"
+
 namespace {
 
 constexpr std::string_view kIdsOpen = "<ids>";
@@ -16,6 +18,7 @@ std::optional<ExitList> ExitList::parse(std::string_view text, std::string* prob
   };
   if (text.size() > kMaxBytes)
     return fail("the exit list is " + std::to_string(text.size()) + " bytes, over 64 kB");
+  if (!gv::isUtf8(text)) return fail("the exit list is not UTF-8 text");
 
   ExitList list;
   size_t start = 0;

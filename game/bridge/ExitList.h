@@ -21,7 +21,7 @@ struct ExitList {
   std::string imageAddress;                          // empty without "<img>...</img>"
 
   // Empty when `text` is not an exit list: no "<ids>" in the first field, fewer than four
-  // fields, no "</ids>" in the fourth (a captive portal's page, say), or over 64 kB;
+  // fields, no "</ids>" in the fourth (a captive portal's page, say), over 64 kB, or not UTF-8;
   // `problem` then says why in one line. Fields past the ninth are ignored.
   static std::optional<ExitList> parse(std::string_view text, std::string* problem = nullptr);
 };

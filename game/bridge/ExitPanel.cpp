@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/StoredSettings.h"
 #include "base/Animations.h"
+#include "base/StoredSettings.h"
 #include "bridge/ExitList.h"
 #include "bridge/StoreLink.h"
 #include "gv/event/EventDispatcher.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "bridge/ExitList.h"
 #include "bridge/PromotionRules.h"
 #include "bridge/PromotionServer.h"
@@ -15,6 +15,7 @@
 #include "gv/service/KeyValueStore.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
+#include "gv/texture/PictureCheck.h"
 
 namespace {
 
@@ -64,7 +65,20 @@ void Promotion::send(const std::string& url,
   PromotionServer::get(url, PromotionRules::kMaxBytes, gv::weakCallback(s_instance, completion));
 }
 
+bool Promotion::isPictureReady(const stored::BoolSetting& done, const stored::TextSetting& path,
+                               const char* logTag) {
+  if (!store().getBool(done.key, false)) return false;
+  const std::string file = store().getString(path.key, "NULL");
+  if (file == "NULL") return false;
+  const std::string problem = gv::PictureCheck::problemWith(file);
+  if (problem.empty()) return true;
+  gv::log(logTag, "the picture %s cannot be shown (%s); taken as not downloaded", file.c_str(),
+          problem.c_str());
+  return false;
+}
+
 void Promotion::callForLinks() {
+  // The flags alone: the downloader set them only for pictures a texture takes.
   if (!store().getBool(stored::downloadExitImageComplete.key)) {
     send(PromotionServer::exitListUrl(), &Promotion::onHttpRequestCompleted);
   }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/StoredSettings.h"
+
 namespace gv {
 class Downloader;
 class HttpClient;
@@ -42,6 +44,12 @@ class Promotion {
   // setting as it was, with a log line under `logTag`. The feed and the main-menu overlay
   // both store them.
   static void storePacing(const PromotionRules& rules, const char* logTag);
+
+  // Whether a downloaded picture may be shown: its completion flag is set and the file at
+  // its stored path is a picture the texture loader takes. The flag alone says nothing of
+  // a file that is damaged or was replaced since; such a file is said once per reader.
+  static bool isPictureReady(const stored::BoolSetting& done, const stored::TextSetting& path,
+                             const char* logTag);
 
   void callForLinks();
   void onHttpRequestCompleted(gv::HttpClient* client, gv::HttpResponse* response);   // exit list

@@ -4,6 +4,8 @@
 #include <climits>
 #include <vector>
 
+#include "gv/value/Utf8.h"
+
 namespace {
 
 // Cuts at every `separator`; the text after the last one is the last piece.
@@ -51,6 +53,8 @@ std::optional<PromotionRules> PromotionRules::parse(std::string_view text, std::
   };
   if (text.size() > kMaxBytes)
     return fail("the rules text is " + std::to_string(text.size()) + " bytes, over 64 kB");
+  // Kept as a stored text, which must be UTF-8 to be written.
+  if (!gv::isUtf8(text)) return fail("the rules text is not UTF-8 text");
   const std::vector<std::string_view> pieces = cut(text, '|', kFieldCount);
   if (pieces.size() < kFieldCount)
     return fail("the rules text has " + std::to_string(pieces.size()) + " of its " +

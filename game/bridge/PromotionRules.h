@@ -28,8 +28,8 @@ struct PromotionRules {
   std::string promotedPackage;                       // field 7
   std::string promotionImageAddress;                 // field 8, may be empty
 
-  // Empty when `text` is not a rules text (fewer than nine fields, or longer than 64 kB);
-  // `problem` then says why in one line. Fields past the ninth are ignored.
+  // Empty when `text` is not a rules text (fewer than nine fields, longer than 64 kB, or not
+  // UTF-8); `problem` then says why in one line. Fields past the ninth are ignored.
   static std::optional<PromotionRules> parse(std::string_view text, std::string* problem = nullptr);
 
   // The text after a field's last "=", or the whole field when it has none.

@@ -2,9 +2,10 @@
 
 #include <new>
 
-#include "app/StoredSettings.h"
+#include "base/BridgeMessages.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "bridge/ExitList.h"
-#include "bridge/NDKHelper.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionServer.h"
 #include "gv/base/WeakRef.h"
@@ -43,7 +44,8 @@ bool exitMenu::setUpDialog(gv::Menu* callerMenu, gv::Layer* layer) {
   hostLayer = layer;
   wasOnMain = store().getBool(stored::isOnMain.key, false);
   wasOnLoading = store().getBool(stored::isOnLoading.key, false);
-  exitImageReady = store().getBool(stored::downloadExitImageComplete.key, false);
+  exitImageReady =
+      Promotion::isPictureReady(stored::downloadExitImageComplete, stored::exitImagePath, kLogTag);
 
   listenToTouches(this, &exitMenu::onTouchBegan);
   Promotion::instance()->callForLinks();
@@ -94,7 +96,7 @@ void exitMenu::onKeyReleased(gv::KeyCode key) {
 void exitMenu::open() {
   panel.chooseRow();
   dialogOpen = true;
-  SendMessageWithParams("hideAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
   stretchBack(hostLayer);
   // A close just before would otherwise reopen scene input under the open dialog.
   stopActionByTag(kReopenActionTag);
@@ -120,10 +122,10 @@ void exitMenu::close(std::function<void()> first) {
 }
 
 void exitMenu::squeezeHost() {
-  SendMessageWithParams("showAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kShowAd, nullptr);
   setSceneScale(hostLayer);
   if (wasOnMain || wasOnLoading) {
-    SendMessageWithParams("hideAd", nullptr);
+    SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
     stretchBack(hostLayer);
   }
 }

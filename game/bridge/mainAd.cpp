@@ -3,10 +3,11 @@
 #include <new>
 #include <optional>
 
-#include "app/StoredSettings.h"
+#include "base/BridgeMessages.h"
+#include "base/NDKHelper.h"
 #include "base/NodeLookup.h"
+#include "base/StoredSettings.h"
 #include "bridge/ExitList.h"
-#include "bridge/NDKHelper.h"
 #include "bridge/PrivacyPage.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionRules.h"
@@ -68,9 +69,12 @@ bool mainAd::setUpOverlay(gv::Menu* callerMenu, gv::Layer* layer) {
   hostLayer = layer;
   tileSize = 120;
   wasOnMain = store().getBool(stored::isOnMain.key, false);
-  exitImageReady = store().getBool(stored::downloadExitImageComplete.key, false);
-  adReady = store().getBool(stored::downloadAdImageComplete.key, false);
-  thumbReady = store().getBool(stored::downloadThumbImageComplete.key, false);
+  exitImageReady =
+      Promotion::isPictureReady(stored::downloadExitImageComplete, stored::exitImagePath, kLogTag);
+  adReady =
+      Promotion::isPictureReady(stored::downloadAdImageComplete, stored::adImagePath, kLogTag);
+  thumbReady =
+      Promotion::isPictureReady(stored::downloadThumbImageComplete, stored::newImagePath, kLogTag);
 
   listenToTouches(this, &mainAd::onTouchBegan);
 
@@ -438,7 +442,7 @@ void mainAd::openExitDialog() {
   }
   exitPanel.play("exitIn");
   dialogOpen = true;
-  SendMessageWithParams("hideAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
   stretchBack(hostLayer);
   setPrivacyButtonPerSwitches();
   sendModalDown();
@@ -449,7 +453,7 @@ void mainAd::openExitDialog() {
 void mainAd::closeExitDialogByTouch(std::function<void()> first) {
   dialogOpen = false;
   wasOnLoading = store().getBool(stored::isOnLoading.key, false);
-  SendMessageWithParams("hideAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
   stretchBack(hostLayer);
   reopenAfter(kReopenSeconds, std::move(first));
   exitPanel.play("exitOut");
@@ -459,7 +463,7 @@ void mainAd::closeExitDialogByKey() {
   dialogOpen = false;
   wasOnLoading = store().getBool(stored::isOnLoading.key, false);
   if (wasOnMain || wasOnLoading) {
-    SendMessageWithParams("hideAd", nullptr);
+    SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
     stretchBack(hostLayer);
   }
   reopenAfter(kReopenSeconds);

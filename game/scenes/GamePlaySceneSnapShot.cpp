@@ -1,6 +1,8 @@
 #include "scenes/GamePlaySceneSnapShot.h"
 
-#include "bridge/NDKHelper.h"
+#include "base/BridgeMessages.h"
+#include "base/NDKHelper.h"
+#include "base/ScreenTable.h"
 #include "bridge/exitMenu.h"
 #include "gv/event/Touch.h"
 #include "gv/service/FileUtils.h"
@@ -8,7 +10,6 @@
 #include "gv/stage/Stage.h"
 #include "gv/texture/Texture.h"
 #include "gv/texture/TextureCache.h"
-#include "screens/MainMenu.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ bool GamePlaySceneSnapShot::onTouchBegan(gv::Touch* touch) {
   if (!isSceneTouchEnable()) return false;
   const gv::Vec2 p = convertToNodeSpace(touch->getLocation());
   if (homeButton->getBoundingBox().containsPoint(p)) {
-    leaveFor(&MainMenu::createScene);
+    if (const ScreenEntry* menu = findScreen("MainMenu")) leaveFor(menu->createScene);
     return touchGate;
   }
   if (saveButton && saveButton->getBoundingBox().containsPoint(p)) {
@@ -97,7 +98,7 @@ bool GamePlaySceneSnapShot::onTouchBegan(gv::Touch* touch) {
 }
 
 void GamePlaySceneSnapShot::onScreenShot(bool succeeded, const std::string& /*file*/) {
-  if (succeeded) SendMessageWithParams("savePhoto", nullptr);
+  if (succeeded) SendMessageWithParams(BridgeMessages::kSavePhoto, nullptr);
   setButtonsVisible(true);
   enableSceneTouch();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "base/BridgeMessages.h"
 #include "base/Screen.h"
 #include "gv/base/RefPtr.h"
 #include "gv/node/Sprite.h"
@@ -19,7 +20,7 @@ class exitMenu;
 
 class GamePlaySceneSnapShot : public Screen<GamePlaySceneSnapShot> {
  public:
-  static constexpr const char* kPhotoFile = "GalleryImageName.png";
+  static constexpr const char* kPhotoFile = BridgeMessages::kPhotoFile;
   static constexpr int kButtonZOrder = 2;
   static constexpr int kExitDialogZOrder = 100;
   static constexpr double kExitDialogDelay = 1;

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/ScreenTable.h"
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/BridgeMessages.h"
+#include "base/NDKHelper.h"
+#include "base/ScreenTable.h"
+#include "base/StoredSettings.h"
 #include "bridge/exitMenu.h"
 #include "gv/action/Call.h"
 #include "gv/action/FadeTo.h"
@@ -28,8 +29,7 @@
 #include "gv/texture/TexturePrefetch.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneSnapShot.h"
-#include "screens/GamePlaySceneSelection.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ bool GameSceneFrame::onTouchBegan(gv::Touch* touch) {
   const bool buttonsLive = profile.capture != CaptureUse::Screenshot || captureReady;
   // A touch that leaves the scene goes no further: the leaving scene takes no task input.
   if (buttonsLive && hits(homeButton, p)) {
-    leaveFor(&GamePlaySceneSelection::createScene);
+    if (const ScreenEntry* home = findScreen("GamePlaySceneSelection")) leaveFor(home->createScene);
     return true;
   }
   if (buttonsLive && hits(nextButton, p)) {
@@ -461,7 +461,7 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
     if (inputOpenAtCapture) enableTouch();
     return;
   }
-  SendMessageWithParams("savePhoto", nullptr);
+  SendMessageWithParams(BridgeMessages::kSavePhoto, nullptr);
 
   gv::RefPtr<gv::Sprite> flash = gv::Sprite::create("flash.png");
   flash->setPosition(320, 480);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BridgeMessages.h"
 #include "base/NodeLookup.h"
 #include "base/Screen.h"
 #include "base/loadAd.h"
@@ -32,7 +33,7 @@ class Touch;
 class GameSceneFrame : public loadAd {
  public:
   static constexpr const char* kEyePath = "full/lower/upper/face/eyes/eyeBalls";
-  static constexpr const char* kCaptureFile = "GalleryImageName.png";
+  static constexpr const char* kCaptureFile = BridgeMessages::kPhotoFile;
   static constexpr int kButtonZOrder = 2;
   static constexpr int kPhotoFrameZOrder = 10;
   static constexpr int kStoryPageZOrder = 12;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/NodeLookup.h"
+#include "base/ScreenTable.h"
 #include "bridge/exitMenu.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/event/EventListener.h"
@@ -18,7 +19,6 @@
 #include "gv/texture/TexturePrefetch.h"
 #include "gv/timeline/Timeline.h"
 #include "gv/ui/Button.h"
-#include "screens/LevelUp.h"
 #include "screens/MainMenu.h"
 
 namespace {
@@ -110,17 +110,17 @@ void GamePlaySceneSelection::onButton(int index, gv::Button* button) {
   const int sceneNumber = chosen + 1;
   // A scene not built yet leaves its button inert.
   if (!pickAllowed || !isSceneTouchEnable() || !touchGate ||
-      !LevelUp::hasSceneNumber(sceneNumber)) {
+      findStoryScene(sceneNumber) == nullptr) {
     return;
   }
   gv::Stage::get().events().removeAllListeners();
   pickAllowed = false;
   playEffect(selectionSound);
   // The zoom gives the workers its 0.7 s to decode the scene's pictures.
-  nextScenePictures = gv::TexturePrefetch::create(LevelUp::scenePictures(sceneNumber));
+  nextScenePictures = gv::TexturePrefetch::create(storyScenePictures(sceneNumber));
   runChain({
       {0, [this, sceneNumber] { mapTimeline->play(numbered("zoom", sceneNumber), false); }},
-      {kZoomSeconds, [sceneNumber] { LevelUp::runSceneNumber(sceneNumber); }},
+      {kZoomSeconds, [sceneNumber] { runStoryScene(sceneNumber); }},
   });
 }
 

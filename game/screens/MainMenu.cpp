@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "app/StoredSettings.h"
+#include "base/BridgeMessages.h"
+#include "base/NDKHelper.h"
 #include "base/NodeLookup.h"
-#include "bridge/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "bridge/mainAd.h"
 #include "gv/action/Call.h"
 #include "gv/action/MoveTo.h"
@@ -102,8 +103,8 @@ void MainMenu::onEnter() {
   store.setBool(stored::bannerAllowed.key, true);
   overlay = mainAd::createmainAd(nullptr, this);
   store.setBool(stored::isOnMain.key, true);
-  SendMessageWithParams("hideAd", nullptr);  // no banner on the main menu
-  setScaleY(1.0f);                           // undoes the banner squeeze of the screen before
+  SendMessageWithParams(BridgeMessages::kHideAd, nullptr);  // no banner on the main menu
+  setScaleY(1.0f);  // undoes the banner squeeze of the screen before
   if (overlay != nullptr) addChild(overlay, mainAd::kZOrder);
 
   loadAd::onEnter();
@@ -185,7 +186,7 @@ void MainMenu::pressPlay() {
         loadBannerAd(this);
         gv::Stage::get().store().setBool(stored::isOnMain.key, false);
       }),
-      gv::Call::create([] { SendMessageWithParams("showAd", nullptr); }),
+      gv::Call::create([] { SendMessageWithParams(BridgeMessages::kShowAd, nullptr); }),
       gv::Call::create([this] {
         cleanup();
         runScene(GamePlaySceneSelection::createScene());

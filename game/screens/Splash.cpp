@@ -1,6 +1,6 @@
 #include "screens/Splash.h"
 
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "bridge/Promotion.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/network/HttpClient.h"

@@ -1,10 +1,11 @@
 // The banner squeeze and the ad loading overlay, played against the simulated Java side.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "BridgeFixture.h"
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/node/Scene.h"
 #include "gv/node/Sprite.h"
 #include "gv/stage/View.h"
@@ -60,12 +61,54 @@ TEST_F(Ads, OverlayTimelinesByVariant) {
     double interstitial, bannerBack, gone;
     const char* backLog;
     bool logsUseCase;
+    std::vector<std::string> boundLines;  // pacing taken within 0 to 60 s
   };
   const std::vector<Case> cases = {
-      {"defaults", 2, 5, 1, 2.0, 6.0, 6.2, "i am back form hell", false},
-      {"variant 1 paced 3 and 0", 1, 3, 0, 1.0, 4.0, 4.2, "i am back form hell", false},
-      {"variant 3", 3, 5, 1, 0.2, 0.4, 0.4, "i am back form another hell", false},
-      {"an unknown variant runs variant 2", 7, 5, 1, 2.0, 6.0, 6.2, "i am back form hell", true},
+      {"defaults", 2, 5, 1, 2.0, 6.0, 6.2, "i am back form hell", false, {}},
+      {"variant 1 paced 3 and 0", 1, 3, 0, 1.0, 4.0, 4.2, "i am back form hell", false, {}},
+      {"variant 3", 3, 5, 1, 0.2, 0.4, 0.4, "i am back form another hell", false, {}},
+      {"an unknown variant runs variant 2",
+       7,
+       5,
+       1,
+       2.0,
+       6.0,
+       6.2,
+       "i am back form hell",
+       true,
+       {}},
+      {"an ad due after the bar has filled still comes",
+       1,
+       3,
+       4,
+       5.0,
+       4.0,
+       4.2,
+       "i am back form hell",
+       false,
+       {}},
+      {"negative pacing is 0",
+       2,
+       -5,
+       -5,
+       1.0,
+       1.0,
+       1.2,
+       "i am back form hell",
+       false,
+       {"load -5 s is outside 0 to 60 s; taken as 0 s",
+        "show -5 s is outside 0 to 60 s; taken as 0 s"}},
+      {"pacing past a minute is a minute",
+       2,
+       2147483647,
+       2147483647,
+       61.0,
+       61.0,
+       61.2,
+       "i am back form hell",
+       false,
+       {"load 2147483647 s is outside 0 to 60 s; taken as 60 s",
+        "show 2147483647 s is outside 0 to 60 s; taken as 60 s"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,7 +117,7 @@ TEST_F(Ads, OverlayTimelinesByVariant) {
     ASSERT_TRUE(covered->isOverlayUp());
     EXPECT_FLOAT_EQ(covered->getOverlayBar()->getPercentage(), 0);
     double goneAt = -1;
-    while (host->time() < origin + 8) {
+    while (host->time() < origin + std::max(c.interstitial, c.gone) + 2) {
       host->step();
       if (goneAt < 0 && !covered->isOverlayUp()) goneAt = host->time();
     }
@@ -88,6 +131,7 @@ TEST_F(Ads, OverlayTimelinesByVariant) {
     EXPECT_EQ(covered->getChildrenCount(), 0u) << "the overlay's nodes are gone";
     const size_t useCaseLines = loggedAt("useCase 7 is not 1, 2 or 3; running variant 2").size();
     EXPECT_EQ(useCaseLines, c.logsUseCase ? 1u : 0u);
+    for (const std::string& line : c.boundLines) EXPECT_EQ(loggedAt(line).size(), 1u) << line;
     java.reset();
     host.reset();
   }

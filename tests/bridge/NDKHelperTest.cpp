@@ -5,8 +5,8 @@
 #include <map>
 
 #include "BridgeFixture.h"
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/service/PlatformChannel.h"
 #include "gv/value/Array.h"
 #include "gv/value/Dictionary.h"
@@ -273,38 +273,48 @@ class BannerReport : public Bridge {
 TEST_F(BannerReport, HeightsAsTheJavaSideMaySendThem) {
   struct Case {
     const char* params;
-    int stored;  // 0: nothing stored, nothing sent
+    std::optional<int> stored;  // empty: nothing stored, nothing sent
+    float squeeze;              // the scale a squeeze then gives
   };
   const std::vector<Case> cases = {
-      {R"({"bundleid":"96"})", 96},
-      {R"({"bundleid":"  +150px"})", 150},
-      {R"({"bundleid":"1919"})", 1919},
-      {R"({"bundleid":"abc"})", 0},
-      {R"({"bundleid":""})", 0},
-      {R"({"bundleid":"0"})", 0},
-      {R"({"bundleid":"-96"})", 0},
-      {R"({"bundleid":"1920"})", 0},
-      {R"({"bundleid":"99999999999999999999"})", 0},
-      {R"({"bundleid":"-99999999999999999999"})", 0},
-      {R"({"bundleid":96})", 0},
-      {R"({"bundleid":null})", 0},
+      {R"({"bundleid":"96"})", 96, 0.95f},
+      {R"({"bundleid":"  +150px"})", 150, 1 - 150.0f / 1920},
+      {R"({"bundleid":"1919"})", 1919, 1 - 1919.0f / 1920},
+      // No digits read as a height of 0: known, with the squeeze off.
+      {R"({"bundleid":"abc"})", 0, 1},
+      {R"({"bundleid":""})", 0, 1},
+      {R"({"bundleid":"0"})", 0, 1},
+      {R"({"bundleid":"-96"})", std::nullopt, 1},
+      {R"({"bundleid":"1920"})", std::nullopt, 1},
+      {R"({"bundleid":"99999999999999999999"})", std::nullopt, 1},
+      {R"({"bundleid":"-99999999999999999999"})", std::nullopt, 1},
+      {R"({"bundleid":96})", std::nullopt, 1},
+      {R"({"bundleid":null})", std::nullopt, 1},
   };
   for (const Case& c : cases) {
+    store().setBool(stored::scaleY.key, false);
+    store().setBool(stored::bannerAllowed.key, true);
     host->trace().clear();
     receive(std::string(R"({"calling_method_name":"returnFromBanner","calling_method_params":)") +
             c.params + "}");
     host->step();
     EXPECT_EQ(listener->calls, 0) << c.params << ": the report is not a callback";
-    if (c.stored == 0) {
+    if (!c.stored) {
       EXPECT_EQ(host->trace().count("store"), 0u) << c.params;
       EXPECT_TRUE(sentTexts().empty()) << c.params;
       EXPECT_EQ(host->trace().count("log", "NDKHelper"), 1u) << c.params << ": one log line";
       continue;
     }
-    EXPECT_EQ(storedValues(stored::adData.key), std::vector<std::string>{std::to_string(c.stored)})
+    EXPECT_EQ(storedValues(stored::adData.key), std::vector<std::string>{std::to_string(*c.stored)})
         << c.params;
     EXPECT_EQ(storedValues(stored::scaleY.key), std::vector<std::string>{"true"}) << c.params;
     EXPECT_EQ(sentAt("hideAd").size(), 1u) << c.params;
+    // Known from now on: a squeeze shows the banner and asks for none.
+    host->trace().clear();
+    listener->setSceneScale(listener);
+    EXPECT_EQ(sentAt("showAd").size(), 1u) << c.params;
+    EXPECT_TRUE(sentAt("loadAdMobBanner").empty()) << c.params;
+    EXPECT_NEAR(listener->getScaleY(), c.squeeze, 1e-6) << c.params;
   }
 }
 

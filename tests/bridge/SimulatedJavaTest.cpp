@@ -1,15 +1,19 @@
 // The simulated Java side of the desktop player and the runner: its options, its answers
 // and the gallery it saves into.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "BridgeFixture.h"
 #include "HeadlessRun.h"
 #include "RunOptions.h"
 #include "app/GameEntry.h"
-#include "app/StoredSettings.h"
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "base/StoredSettings.h"
 #include "gv/render/DrawList.h"
+#include "gv/service/AtomicFile.h"
 
 namespace gv::test {
 namespace {
@@ -62,10 +66,18 @@ class SimulatedJavaSide : public BridgeFixture {
     SimulatedJavaOptions o;
     o.bannerHeight = 60;
     o.adCloseAfter.reset();
-    o.galleryDir = (fs::path(::testing::TempDir()) / "gv-gallery-test").string();
+    // A folder of this process's own: the suite runs these tests side by side.
+    o.galleryDir =
+        (fs::path(::testing::TempDir()) / ("gv-gallery-test-" + std::to_string(::getpid())))
+            .string();
     fs::remove_all(o.galleryDir);
     launchWithJava("Policy", o);
     host->trace().clear();
+  }
+  void TearDown() override {
+    const std::string gallery = java->galleryFolder();
+    BridgeFixture::TearDown();
+    fs::remove_all(gallery);
   }
 };
 
@@ -144,6 +156,34 @@ TEST_F(SimulatedJavaSide, SavePhotoPutsEachPictureInTheGalleryUnderANewName) {
   EXPECT_EQ(first, "first");
   EXPECT_EQ(second, "second");
   EXPECT_EQ(fs::path(saved[1].value).parent_path(), fs::path(java->galleryFolder()));
+}
+
+TEST_F(SimulatedJavaSide, APhotoOnAFullDiskLandsNotAtAllAndKeepsItsNumber) {
+  const fs::path capture = fs::path(host->writableFolder()) / "GalleryImageName.png";
+  const std::string picture(10000, 'p');
+  std::ofstream(capture) << picture;
+  auto galleryFiles = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(java->galleryFolder()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  for (size_t space : {size_t{0}, size_t{5000}, picture.size() - 1}) {
+    SCOPED_TRACE(space);
+    host->trace().clear();
+    AtomicFile::simulateSpaceLeft(space);
+    SendMessageWithParams("savePhoto", nullptr);
+    AtomicFile::simulateSpaceLeft(std::nullopt);
+    EXPECT_TRUE(galleryFiles().empty()) << galleryFiles().front();
+    const auto lines = host->trace().find("log", "SimulatedJava");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].value.find("No space left"), std::string::npos) << lines[0].value;
+  }
+  SendMessageWithParams("savePhoto", nullptr);
+  const fs::path first = fs::path(java->galleryFolder()) / "GlimmerVeil-0001.png";
+  EXPECT_EQ(galleryFiles(), std::vector<std::string>{first.filename().string()});
+  std::ifstream in(first, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), picture);
 }
 
 TEST(RunnerJava, ScriptLinesGoThroughTheSameEntryAndTapsCloseTheAd) {

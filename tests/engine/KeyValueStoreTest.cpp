@@ -1,4 +1,5 @@
 #include <jansson.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
@@ -9,12 +10,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "SceneFixture.h"
+#include "gv/service/AtomicFile.h"
 #include "gv/service/KeyValueStore.h"
 
 namespace gv::test {
@@ -182,6 +185,23 @@ TEST_F(KeyValueStoreTest, AFrameWritesAllItsChangesInOneRewrite) {
   EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+// The file holds JSON, which has no form for such a text: refused, said, and the value
+// before it kept in memory and in the file alike.
+TEST_F(KeyValueStoreTest, ATextThatIsNotUtf8IsRefusedWithALogLine) {
+  start().setString("rules", "whole");
+  host->step();
+  host->trace().clear();
+  store().setString("rules", "caf\xe9");
+  host->step();
+  EXPECT_EQ(store().getString("rules"), "whole");
+  EXPECT_EQ(host->trace().count("log", "store"), 1u);
+  EXPECT_EQ(host->trace().count("store"), 0u);
+  host.reset();
+  KeyValueStore reread;
+  reread.open(folder);
+  EXPECT_EQ(reread.getString("rules"), "whole");
+}
+
 TEST_F(KeyValueStoreTest, ChangesNotYetWrittenReachTheFileWhenTheHostEnds) {
   start().setString("page", "last");
   host.reset();  // no frame after the write
@@ -223,6 +243,111 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsKeptAsBadWithOneLogLineNamingIt) {
     EXPECT_EQ(host->trace().count("log"), 0u);
     EXPECT_EQ(readFile(bad), c.content);
   }
+}
+
+TEST_F(KeyValueStoreTest, AStoreNoOneCanReadIsLeftAsItIsAndNeverWrittenOver) {
+  std::ofstream(storePath()) << "{\"level\": 7, \"planted\": \"by hand\"}\n";
+  const std::string before = readFile(storePath());
+  ::chmod(storePath().c_str(), 0);
+  ::chmod(folder.c_str(), 0777);
+  // Root reads any file: the player runs as a user of no rights over it, in a child.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && ::unshare(CLONE_NEWUSER) != 0) _exit(77);
+    KeyValueStore& s = start();
+    const size_t lines = host->trace().count("log", "store");
+    const bool named = lines == 1 && host->trace().find("log", "store")[0].value.find(
+                                         storePath()) != std::string::npos;
+    s.setInt("level", 2);
+    host->step(30);
+    const bool inMemory = s.getInt("level") == 2;
+    host->trace().clear();
+    host.reset();
+    _exit(named && inMemory ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod(storePath().c_str(), 0644);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no user namespaces here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "one line naming the store, and the run's values in memory";
+  EXPECT_EQ(readFile(storePath()), before);
+  EXPECT_FALSE(fs::exists(folder + KeyValueStore::kBadFileName));
+  EXPECT_EQ(temporaries(folder), 0);
+}
+
+TEST_F(KeyValueStoreTest, AStoreThatIsNoRegularFileOrTooLargeIsNeitherReadNorReplaced) {
+  const std::string large(KeyValueStore::kMaxBytes + 1, ' ');
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    fs::file_type kind;
+  };
+  const Case cases[] = {
+      {"a FIFO, which would block the start",
+       [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, fs::file_type::fifo},
+      {"a link to an endless device",
+       [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, fs::file_type::symlink},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, fs::file_type::directory},
+      {"a file past the bound",
+       [&](const std::string& p) { std::ofstream(p) << "{\"level\": 1}" << large; },
+       fs::file_type::regular},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.reset();
+    fs::remove_all(storePath());
+    c.make(storePath());
+    KeyValueStore& s = start();
+    const auto lines = host->trace().find("log", "store");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].value.find(storePath()), std::string::npos) << lines[0].value;
+    s.setInt("level", 3);
+    host->step(5);
+    EXPECT_EQ(s.getInt("level"), 3);
+    host.reset();
+    EXPECT_EQ(fs::symlink_status(storePath()).type(), c.kind);
+    if (c.kind == fs::file_type::regular) {
+      EXPECT_EQ(fs::file_size(storePath()), 12 + large.size());
+    }
+    EXPECT_EQ(temporaries(folder), 0);
+  }
+}
+
+TEST_F(KeyValueStoreTest, AFolderThatCannotBeWrittenIsLoggedOnceAndTriedLessAndLessOften) {
+  KeyValueStore& s = start();
+  host->trace().clear();
+  AtomicFile::simulateSpaceLeft(0);
+  // A change every frame for 12 s, as the screens make them.
+  for (int frame = 0; frame < 360; ++frame) {
+    s.setInt("frame", frame);
+    host->step(1);
+  }
+  EXPECT_EQ(host->trace().count("log", "files"), 1u);
+  AtomicFile::simulateSpaceLeft(std::nullopt);
+  // Tries 1, 2, 4 and 8 s apart so far: the next one lands within the longest wait.
+  host->advance(32.5);
+  AtomicFile::simulateSpaceLeft(std::nullopt);
+  KeyValueStore reread;
+  reread.open(folder);
+  EXPECT_EQ(reread.getInt("frame"), 359);
+  const auto lines = host->trace().find("log", "files");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].value.find("again after"), std::string::npos) << lines[1].value;
+
+  // Still failing when the run ends: the end says how many tries failed.
+  AtomicFile::simulateSpaceLeft(0);
+  host->trace().clear();
+  for (int frame = 0; frame < 90; ++frame) {
+    s.setInt("frame", frame);
+    host->step(1);
+  }
+  host->stage().end(0);
+  AtomicFile::simulateSpaceLeft(std::nullopt);
+  const auto ending = host->trace().find("log", "files");
+  ASSERT_EQ(ending.size(), 2u);
+  EXPECT_NE(ending[1].value.find("tries failed in all"), std::string::npos) << ending[1].value;
 }
 
 TEST_F(KeyValueStoreTest, AByteOrderMarkIsAccepted) {
@@ -284,6 +409,9 @@ TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileIsIgnored) {
   start();
   EXPECT_EQ(store().getString("page"), "kept");
   EXPECT_EQ(host->trace().count("log"), 0u);
+  // The next start clears what a killed write of ours left, and nothing else.
+  EXPECT_EQ(temporaries(folder), 1);
+  EXPECT_FALSE(fs::exists(storePath() + ".tmp-x1Y2z3"));
   store().setString("page", "next");
   start();
   EXPECT_EQ(store().getString("page"), "next");
@@ -299,7 +427,7 @@ TEST_F(KeyValueStoreTest, AFailedWriteNamesTheFileItCouldNotWrite) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].value.find(storePath() + ".tmp"), std::string::npos) << lines[0].value;
   fs::create_directories(folder);
-  host->step(1);  // the change is still pending, and the next frame writes it
+  host->advance(1.1);  // the change is still pending, and the next try, a second on, writes it
   KeyValueStore reread;
   reread.open(folder);
   EXPECT_EQ(reread.getInt("level"), 2);
@@ -378,7 +506,7 @@ TEST_F(KeyValueStoreTest, ASecondPlayerOnAFolderInUseSaysSoAndUsesAFreshOne) {
   firstStore.open(folder);
   EXPECT_EQ(firstStore.getInt("level"), 1);
   host.reset();
-  fs::remove_all(fresh);
+  EXPECT_FALSE(fs::exists(fresh)) << "the fresh folder stays after the second player";
   // Once the first player is gone the folder is free again.
   start();
   EXPECT_EQ(host->writableFolder(), folder);

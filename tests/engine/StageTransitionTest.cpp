@@ -218,7 +218,9 @@ TEST_F(StageTransition, TheLeavingSceneFreezesInItsLastPose) {
   EXPECT_FALSE(lateWorkRan);
 }
 
-TEST_F(StageTransition, NoInputReachesEitherSceneDuringTheFade) {
+// Touches would land on a scene the player does not see yet; a key is meant for the screen
+// that is coming, which listens from its entry.
+TEST_F(StageTransition, DuringTheFadeNoTouchReachesEitherSceneAndKeysOnlyTheEnteringOne) {
   stage().events().addListener(claimer("A"), a.layer);
   stage().events().addListener(keyRecorder("A"), a.layer);
   Screen b = screen("B");
@@ -238,7 +240,7 @@ TEST_F(StageTransition, NoInputReachesEitherSceneDuringTheFade) {
   host->tap({30, 30});
   host->step();
   EXPECT_FALSE(stage().isInTransition());
-  EXPECT_EQ(heard, Journal{"A:began"});
+  EXPECT_EQ(heard, (Journal{"A:began", "B:key"}));
 
   heard.clear();
   host->tap({30, 30});

@@ -7,8 +7,8 @@
 #include "gv/node/Layer.h"
 #include "gv/node/Scene.h"
 #include "gv/timeline/Timeline.h"
+#include "scenes/LevelUp.h"
 #include "screens/GamePlaySceneSelection.h"
-#include "screens/LevelUp.h"
 #include "screens/Policy.h"
 
 namespace gv::test {

@@ -11,7 +11,7 @@
 #include "gv/particle/ParticleSystem.h"
 #include "gv/service/RecordingAudioBackend.h"
 #include "scenes/GamePlaySceneCleaning.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "app/StoredSettings.h"
 #include "base/Animations.h"
+#include "base/StoredSettings.h"
 #include "gv/node/Sprite.h"
 #include "gv/particle/ParticleSystem.h"
 #include "scenes/GamePlaySceneDressup.h"

@@ -10,7 +10,6 @@
 
 #include "app/GameEntry.h"
 #include "base/loadAd.h"
-#include "screens/LevelUp.h"
 #include "gv/event/EventDispatcher.h"
 #include "gv/event/EventListener.h"
 #include "gv/host/HeadlessHost.h"
@@ -19,6 +18,7 @@
 #include "gv/service/Application.h"
 #include "gv/service/KeyValueStore.h"
 #include "gv/stage/Stage.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "StepTableFixture.h"
-#include "app/StoredSettings.h"
 #include "base/Animations.h"
+#include "base/StoredSettings.h"
 #include "gv/menu/Menu.h"
 #include "gv/menu/MenuItemImage.h"
 #include "gv/node/Sprite.h"
 #include "gv/particle/ParticleSystem.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneHotel.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "gv/node/Sprite.h"
 #include "gv/service/RecordingAudioBackend.h"
 #include "scenes/GamePlaySceneInvitation.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 namespace {

@@ -2,14 +2,14 @@
 #include <string>
 
 #include "GameFixture.h"
-#include "app/ScreenTable.h"
-#include "app/StoredSettings.h"
+#include "base/ScreenTable.h"
+#include "base/StoredSettings.h"
 #include "gv/menu/Menu.h"
 #include "gv/menu/MenuItemImage.h"
 #include "gv/node/Sprite.h"
 #include "gv/particle/ParticleSystem.h"
 #include "gv/timeline/Timeline.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 namespace {
@@ -158,7 +158,7 @@ TEST_F(LevelUpTest, ReplayAndNextWithoutASceneDoNothingAtAll) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_FALSE(LevelUp::hasSceneNumber(c.leadsTo));
+    ASSERT_EQ(findStoryScene(c.leadsTo), nullptr);
     LevelUp* panel = showPanel(c.level);
     tapWhenIn(panel, c.button);
     const size_t listeners = Stage::get().events().listenerCount();
@@ -175,8 +175,8 @@ TEST_F(LevelUpTest, SceneNumbersOutsideTheTableChangeNothing) {
   launchProbe();
   for (int n : {-1, 0, 11, 99}) {
     SCOPED_TRACE(n);
-    EXPECT_FALSE(LevelUp::hasSceneNumber(n));
-    LevelUp::runSceneNumber(n);
+    EXPECT_EQ(findStoryScene(n), nullptr);
+    runStoryScene(n);
     host->step();
     EXPECT_EQ(sceneName(), "ProbeScreen");
   }

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "GameFixture.h"
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "gv/particle/ParticleSystem.h"
 #include "gv/timeline/Timeline.h"
 #include "screens/MainMenu.h"

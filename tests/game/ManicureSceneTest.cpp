@@ -12,7 +12,7 @@
 #include "gv/node/Sprite.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneManicure.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "GameFixture.h"
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "gv/menu/Menu.h"
 #include "gv/menu/MenuItemImage.h"
 #include "gv/node/Sprite.h"

@@ -14,8 +14,8 @@
 #include "gv/service/RecordingAudioBackend.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlayScenePacking.h"
+#include "scenes/LevelUp.h"
 #include "screens/GamePlaySceneSelection.h"
-#include "screens/LevelUp.h"
 
 namespace gv::test {
 namespace {

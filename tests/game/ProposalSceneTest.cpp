@@ -12,7 +12,7 @@
 #include "gv/service/RecordingAudioBackend.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneProposal.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 namespace {

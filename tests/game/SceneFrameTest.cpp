@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "gv/action/Call.h"
 #include "gv/action/RepeatForever.h"
 #include "gv/action/Sequence.h"
@@ -21,7 +21,7 @@
 #include "gv/texture/TextureCache.h"
 #include "scenes/GamePlaySceneProposal.h"
 #include "scenes/GameSceneFrame.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 namespace {

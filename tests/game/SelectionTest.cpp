@@ -4,13 +4,13 @@
 #include <string>
 
 #include "GameFixture.h"
-#include "app/StoredSettings.h"
+#include "base/ScreenTable.h"
+#include "base/StoredSettings.h"
 #include "gv/node/Sprite.h"
 #include "gv/particle/ParticleSystem.h"
 #include "gv/texture/TextureCache.h"
 #include "gv/timeline/Timeline.h"
 #include "screens/GamePlaySceneSelection.h"
-#include "screens/LevelUp.h"
 
 namespace gv::test {
 namespace {
@@ -169,7 +169,7 @@ TEST_F(SelectionTest, OnePickZoomsTowardItsButtonAndStartsTheScene) {
 }
 
 TEST_F(SelectionTest, TheChosenScenesPicturesAreAskedForAtTheTapAndBuiltFrom) {
-  const std::vector<std::string> pictures = LevelUp::scenePictures(1);
+  const std::vector<std::string> pictures = storyScenePictures(1);
   ASSERT_GE(pictures.size(), 10u);
   host->advance(3);
   EXPECT_EQ(Stage::get().textures().getTextureForKey(pictures.front()), nullptr);

@@ -11,7 +11,7 @@
 #include "gv/service/RecordingAudioBackend.h"
 #include "gv/timeline/Timeline.h"
 #include "scenes/GamePlaySceneSpa.h"
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 namespace gv::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "GameFixture.h"
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "gv/particle/ParticleSystem.h"
 #include "gv/scene/SceneFile.h"
 #include "gv/timeline/Timeline.h"

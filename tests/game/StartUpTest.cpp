@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "gv/service/AudioEngine.h"
 #include "gv/service/FileUtils.h"
 #include "gv/stage/View.h"

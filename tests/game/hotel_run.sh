@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The hotel scene played headlessly by its script to the photo scene and a saved photo:
-#   hotel_run.sh PLAYER SCRIPT EXPECT OUT
+#   hotel_run.sh PLAYER SCRIPT EXPECT OUT [relative]
 # The trace must hold the EXPECT file's events in its order, each within 50 ms of its time
 # (one "SECONDS KIND NAME" a line, '#' comments), go from the hotel to the photo scene only,
 # land all ten items, play no wrong tap, show no level panel and log nothing that shows a
 # fault; the gallery folder must then hold one PNG of the frame's size. The trace, the
-# gallery and the contact sheet of the run's shots stay in OUT.
+# gallery and the contact sheet of the run's shots stay in OUT. With "relative" the run
+# starts in OUT and names its writable and gallery folders relative to it.
 set -euo pipefail
 player="$1"
 script="$2"
@@ -13,10 +14,18 @@ expect="$3"
 out="$4"
 rm -rf "$out"
 mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+writable="$out/writable"
+gallery="$out/gallery"
+if [ "${5:-}" = "relative" ]; then
+  cd "$out"
+  writable=writable
+  gallery=gallery
+fi
 # The promotion server is refused on loopback at once, as on a device offline.
 "$player" --headless --start GamePlaySceneHotel --script "$script" --seed 7 --ad-close 0.5 \
   --promo-url http://127.0.0.1:9 \
-  --window 640x960 --writable "$out/writable" --gallery "$out/gallery" \
+  --window 640x960 --writable "$writable" --gallery "$gallery" \
   --trace "$out/hotel.jsonl" --sheet "$out/hotel-sheet.png"
 PYTHONPATH="$(dirname "$0")" python3 - "$out" "$expect" <<'PY'
 import sys

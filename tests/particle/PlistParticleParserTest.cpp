@@ -172,6 +172,17 @@ TEST(PlistParticleParser, BrokenInputGivesOneLineAndAFallback) {
              "<key>finishParticleSize</key><real>-2</real>"),
        "'startParticleSize' is negative", false,
        [](const ParticleConfig& c) { return c.startSize == 0 && c.endSize == 0; }},
+      {"sizes past a screen",
+       plist("<key>startParticleSize</key><real>1e6</real>"
+             "<key>startParticleSizeVariance</key><real>5000</real>"
+             "<key>finishParticleSize</key><real>1e9</real>"
+             "<key>finishParticleSizeVariance</key><real>2204</real>"),
+       "larger than a screen, clamped", false,
+       [](const ParticleConfig& c) {
+         const float most = ParticleConfig::kMaxSizeLimit;
+         return c.startSize == most && c.startSizeVariance == most && c.endSize == most &&
+                c.endSizeVariance == most;
+       }},
       {"not a number", plist("<key>speed</key><real>fast</real>"), "'fast' is not a number", false,
        [](const ParticleConfig& c) { return c.speed == 0; }},
       {"NaN", plist("<key>speed</key><real>nan</real>"), "not a number", false,

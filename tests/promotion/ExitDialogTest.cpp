@@ -10,7 +10,7 @@
 #include "../game/GameFixture.h"
 #include "LoopbackHttpServer.h"
 #include "PngBytes.h"
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionServer.h"
 #include "bridge/exitMenu.h"
@@ -80,9 +80,10 @@ class ExitDialog : public GameFixture {
     return n;
   }
   // The feed's state after it downloaded a 400 x 400 exit atlas from the server.
-  void feedHasTheExitPicture(const std::string& list = kExitList) {
+  void feedHasTheExitPicture(const std::string& list = kExitList, int width = 400,
+                             int height = 400) {
     const std::string picture = writable("exitImage.png");
-    std::ofstream(picture, std::ios::binary) << pngBytes(400, 400);
+    std::ofstream(picture, std::ios::binary) << pngBytes(width, height);
     store().setBool(stored::downloadExitImageComplete.key, true);
     store().setString(stored::exitImagePath.key, picture);
     store().setString(stored::rulesExitMetaResponce.key, list);
@@ -254,11 +255,15 @@ TEST_F(ExitDialog, ThePromotionDialogNeedsTheExitPictureAndAnAnswer) {
     bool pictureDownloaded;
     LoopbackHttpServer::Behaviour answer;
     bool promotion;
+    int pictureWidth = 400;  // past 8192 no texture may use it: as if it were not there
+    int requests = 1;
   };
   using B = LoopbackHttpServer::Behaviour;
   const Case cases[] = {
       {"picture and answer", true, B::Serve, true},
       {"no picture yet", false, B::Serve, false},
+      // Its flag says downloaded, so the feed asks for nothing; the dialog shows no tiles.
+      {"a picture no texture may use", false, B::Serve, false, 9000, 0},
       {"the server has no list", true, B::NotFound, false},
       {"the server fails", true, B::ServerError, false},
       {"the server hangs past the time-out", true, B::Hang, false},
@@ -267,14 +272,16 @@ TEST_F(ExitDialog, ThePromotionDialogNeedsTheExitPictureAndAnAnswer) {
     SCOPED_TRACE(c.name);
     serveExitList(c.answer);
     probe = launchProbe();
-    if (c.pictureDownloaded) feedHasTheExitPicture();
+    if (c.pictureDownloaded || c.pictureWidth != 400) {
+      feedHasTheExitPicture(kExitList, c.pictureWidth, c.pictureWidth == 400 ? 400 : 2);
+    }
     const int hitsBefore = server.hits(PromotionServer::kExitListPath);
     exitMenu* dialog = exitMenu::createExitMenu(nullptr, probe);
     probe->addChild(dialog, exitMenu::kZOrder);
     EXPECT_EQ(dialog->isDialogReady(), !c.pictureDownloaded) << "ready at once without a request";
     host->step();
     EXPECT_TRUE(dialog->isDialogReady());
-    EXPECT_EQ(server.hits(PromotionServer::kExitListPath) - hitsBefore, 1)
+    EXPECT_EQ(server.hits(PromotionServer::kExitListPath) - hitsBefore, c.requests)
         << "the feed's request without the picture, the dialog's own with it";
     EXPECT_EQ(dialog->hasTiles(), c.promotion);
     EXPECT_EQ(dialog->getRateUsButton() != nullptr, c.promotion);

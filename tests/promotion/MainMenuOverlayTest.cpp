@@ -12,7 +12,7 @@
 #include "LoopbackHttpServer.h"
 #include "PngBytes.h"
 #include "app/GameEntry.h"
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "bridge/PrivacyPage.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionServer.h"
@@ -48,6 +48,7 @@ struct Feed {
   bool picture = false;
   bool thumbnail = false;
   bool exitPicture = false;
+  bool unusable = false;  // each picture a PNG wider than a texture may be
 };
 
 class MainMenuOverlay : public GameFixture {
@@ -84,11 +85,11 @@ class MainMenuOverlay : public GameFixture {
 
   void feedLeft(const Feed& feed) {
     store().setString(stored::rulesMetaResponce.key, feed.rules);
-    auto picture = [this](bool there, const char* file, int w, int h,
-                          const stored::TextSetting& path, const stored::BoolSetting& done) {
+    auto picture = [this, &feed](bool there, const char* file, int w, int h,
+                                 const stored::TextSetting& path, const stored::BoolSetting& done) {
       if (!there) return;
       const std::string at = host->writableFolder() + file;
-      std::ofstream(at, std::ios::binary) << pngBytes(w, h);
+      std::ofstream(at, std::ios::binary) << (feed.unusable ? pngBytes(9000, 2) : pngBytes(w, h));
       store().setString(path.key, at);
       store().setBool(done.key, true);
     };
@@ -207,6 +208,22 @@ TEST_F(MainMenuOverlay, TheSwitchesAndTheReadyPicturesDecideWhatComesUp) {
        false,
        false,
        true,
+       false,
+       true},
+      {"both on, every picture there but none a texture may use: as if none were",
+       {.rules = onOn, .picture = true, .thumbnail = true, .unusable = true},
+       Behaviour::Serve,
+       false,
+       false,
+       true,
+       false,
+       true},
+      {"both off, the picture there but no texture may use it: no empty frame slides in",
+       {.rules = rulesText("off", "off"), .picture = true, .unusable = true},
+       Behaviour::Serve,
+       false,
+       false,
+       false,
        false,
        true},
       {"no rules text stored: the modal, and no request",
@@ -438,6 +455,13 @@ TEST_F(MainMenuOverlay, BackPressesCloseWhatIsUpBeforeTheDialogOpens) {
       {"no pictures, the promotion dialog: the modal closes twice before the dialog opens",
        {.exitPicture = true},
        {{false, true, false}, {false, false, false}, {false, false, false}, {false, false, true}}},
+      {"pictures no texture may use: as none, so the first press finds nothing up",
+       {.rules = rulesText("off", "off"),
+        .picture = true,
+        .thumbnail = true,
+        .exitPicture = true,
+        .unusable = true},
+       {{false, false, false}, {false, false, false}, {false, false, true}}},
       {"both switches on: the privacy button shows, so back opens and closes the dialog",
        {.rules = rulesText("on", "on")},
        {{false, false, false}, {false, false, true}, {false, false, false}}},
@@ -450,7 +474,7 @@ TEST_F(MainMenuOverlay, BackPressesCloseWhatIsUpBeforeTheDialogOpens) {
     openMenu(c.feed);
     waitFor(1);
     ASSERT_TRUE(overlay->isDialogBuilt());
-    EXPECT_EQ(overlay->getExitPanel().hasTiles(), c.feed.exitPicture);
+    EXPECT_EQ(overlay->getExitPanel().hasTiles(), c.feed.exitPicture && !c.feed.unusable);
     for (size_t i = 0; i < c.presses.size(); ++i) {
       SCOPED_TRACE("after " + std::to_string(i) + " presses");
       const After& expected = c.presses[i];
@@ -474,6 +498,29 @@ TEST_F(MainMenuOverlay, BackPressesCloseWhatIsUpBeforeTheDialogOpens) {
     }
     restart();
   }
+}
+
+// The menu comes in with a fade, as from the splash: a back press during it reaches the
+// menu, whose overlay listens from its set-up, and closes the modal that came up at 0.1 s.
+TEST_F(MainMenuOverlay, ABackPressDuringTheFadeInClosesTheModal) {
+  launchProbe();
+  feedLeft({});
+  Stage::get().replaceScene(MainMenu::createScene(), 0.5);
+  host->step();
+  ASSERT_TRUE(Stage::get().isInTransition());
+  menu = screen<MainMenu>();
+  ASSERT_NE(menu, nullptr);
+  overlay = menu->getOverlay();
+  const double entered = now();
+  waitFor(0.2 - kFrame);
+  back();  // at M + 0.2, with the fade still running
+  EXPECT_NEAR(now() - entered, 0.2, 1e-3);
+  EXPECT_TRUE(Stage::get().isInTransition());
+  waitFor(1);
+  EXPECT_FALSE(modalShows());
+  EXPECT_FALSE(overlay->isDialogOpen());
+  back();  // the modal has gone: the next press opens the exit dialog
+  EXPECT_TRUE(overlay->isDialogOpen());
 }
 
 // With a picture ready the back key finds the modal up: the modal goes and the dialog

@@ -1,9 +1,11 @@
 // The feed against a real loopback server: the stored settings each answer gives, the
 // pictures in the writable folder, and what a fault leaves behind.
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "PictureBytes.h"
 #include "PromotionFixture.h"
 #include "gv/network/HttpClient.h"
 
@@ -43,6 +45,12 @@ TEST_F(PromotionFeed, RulesTextsGiveTheirStoredSettings) {
       {"a number without digits", "a|b|c=soon|d=7|e=x|f|g|h|i", true, 2, 7, 1, true, 0},
       {"two pictures", "a|b|c=1|d=2|e=3|f|g=" + t + "|h=com.x.y|i=" + p, true, 1, 2, 3, true, 2},
       {"more fields", "a|b|c=1|d=2|e=3|f=1,2,3,4,5|g=|h|i=|j=" + p, true, 1, 2, 3, true, 0},
+      {"negative pacing, kept as given", "a|b|c=2|d=-5|e=-5|f|g|h|i", true, 2, -5, -5, true, 0},
+      {"pacing past int", "a|b|c=2|d=99999999999|e=2147483647|f|g|h|i", true, 2, 2147483647,
+       2147483647, true, 0},
+      {"not UTF-8", "a|b|c=9|d=9|e=9|f=caf\xe9,x,y,z|g=|h=k|i=", false, 2, 5, 1, false, 0},
+      {"UTF-8 beyond ASCII", "a|b|c=1|d=2|e=3|f=caf\xc3\xa9,x,y,z|g=|h=k|i=", true, 1, 2, 3, true,
+       0},
       {"eight fields", "a=on|b=off|c=3|d=5|e=1|f=w,x,y,z|g=|h=k", false, 2, 5, 1, false, 0},
       {"a captive portal's page", "<html><body>Sign in</body></html>", false, 2, 5, 1, false, 0},
       {"over 64 kB", "a|b|c=9|d=9|e=9|f|g|h|i" + std::string(70000, ' '), false, 2, 5, 1, false, 0},
@@ -102,6 +110,8 @@ TEST_F(PromotionFeed, ExitListsGiveTheirStoredSettings) {
        true},
       {"a captive portal's page", "<html><body>Sign in</body></html>", false, false, false},
       {"three names", "<ids>com.a,com.b,com.c</ids><img>" + good + "</img>", false, false, false},
+      {"not UTF-8", "<ids>com.\xe9,com.b,com.c,com.d</ids><img>" + good + "</img>", false, false,
+       false},
   };
   for (const Case& c : cases) {
     restart();
@@ -200,6 +210,13 @@ TEST_F(PromotionFeed, AFailedPictureLeavesNoFileAndNoFlag) {
       {"cut short", Behaviour::CutShort, pngBytes(400, 400)},
       {"silent past the time-out", Behaviour::Hang, pngBytes(400, 400)},
       {"a web page", Behaviour::Serve, "<html><body>Sign in</body></html>"},
+      {"a PNG header claiming 20000 x 20000", Behaviour::Serve, pngHeaderOnly(20000, 20000)},
+      {"a whole 20000 x 20000 PNG", Behaviour::Serve, wholePng(20000, 20000)},
+      {"a whole 9000 x 2 PNG, wider than a texture may be", Behaviour::Serve, pngBytes(9000, 2)},
+      {"a PNG whose pixel data is damaged", Behaviour::Serve, damaged(pngBytes(400, 400))},
+      {"an SVG", Behaviour::Serve, svgBytes()},
+      {"a JPEG", Behaviour::Serve, jpegBytes(400, 400)},
+      {"garbage", Behaviour::Serve, std::string("\x89PNG garbage \x00\x01\x02", 17)},
   };
   for (const Case& c : cases) {
     restart();
@@ -213,9 +230,29 @@ TEST_F(PromotionFeed, AFailedPictureLeavesNoFileAndNoFlag) {
     EXPECT_EQ(text(stored::rulesExitMetaResponce), "NULL") << c.name;
     EXPECT_EQ(text(stored::exitImagePath), inWritable("exitImage.png")) << c.name;
     EXPECT_TRUE(files().empty()) << c.name;
-    ASSERT_EQ(feedLog().size(), 1u) << c.name;
-    EXPECT_NE(feedLog()[0].find("exitLoader"), std::string::npos) << feedLog()[0];
+    const std::vector<std::string> log = feedLog();
+    EXPECT_EQ(log.size(), 1u) << c.name;
+    if (!log.empty()) {
+      EXPECT_NE(log[0].find("exitLoader"), std::string::npos) << log[0];
+    }
   }
+}
+
+// A picture is measured from its header before a byte of it is decoded: one claiming more
+// than a texture may hold costs nothing, whether its body is there or not.
+TEST_F(PromotionFeed, PicturesTooLargeForATextureCostNoMemory) {
+  serveExitList(exitList(server.url("/exit.png")));
+  server.put("/exit.png", pngHeaderOnly(20000, 20000), "image/png");
+  server.put("/promo.png", wholePng(20000, 20000), "image/png");
+  serveRules("a|b|c=1|d=2|e=3|f|g=|h|i=" + server.url("/promo.png"));
+  startFeed();
+  EXPECT_EQ(Promotion::instance()->getReportCount(), 2);
+  EXPECT_FALSE(flag(stored::downloadExitImageComplete));
+  EXPECT_FALSE(flag(stored::downloadAdImageComplete));
+  EXPECT_TRUE(files().empty());
+  const uint64_t peak = peakResidentBytes();
+  std::printf("peak resident memory: %.1f MB\n", double(peak) / 1e6);
+  EXPECT_LT(peak, uint64_t{200} * 1000 * 1000);
 }
 
 TEST_F(PromotionFeed, ErrorReportsClearTheTextsByTheirOrderNotByWhichPictureFailed) {

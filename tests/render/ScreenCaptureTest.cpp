@@ -10,6 +10,7 @@
 #include "SceneFixture.h"
 #include "gv/render/Renderer.h"
 #include "gv/render/ScreenCapture.h"
+#include "gv/service/AtomicFile.h"
 #include "gv/service/FileUtils.h"
 #include "gv/texture/TextureCache.h"
 
@@ -62,7 +63,7 @@ class ScreenCaptureTest : public SceneFixture {
   size_t temporaryFilesLeft(const std::string& name) const {
     size_t count = 0;
     for (const std::string& file : filesInWritableFolder()) {
-      if (file.rfind("." + name + ".", 0) == 0) ++count;
+      if (file.rfind(name + ".", 0) == 0 && AtomicFile::isTemporaryName(file)) ++count;
     }
     return count;
   }
@@ -119,6 +120,10 @@ TEST_F(ScreenCaptureTest, FailuresReportThroughTheCompletionAndLeaveNoFile) {
       {"the final name is a folder", "taken.png",
        [&] { fs::create_directory(folder / "taken.png"); }, false},
       {"read-only folder", "locked.png", [&] { chmod(folder.c_str(), 0555); }, false},
+      {"the final name is a FIFO", "fifo.png",
+       [&] { ::mkfifo((folder / "fifo.png").c_str(), 0644); }, false},
+      {"the final name links to a device", "device.png",
+       [&] { fs::create_symlink("/dev/null", folder / "device.png"); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +160,27 @@ TEST_F(ScreenCaptureTest, AFailedWriteKeepsTheEarlierPicture) {
   ASSERT_TRUE(outcome);
   EXPECT_FALSE(outcome->succeeded);
   EXPECT_EQ(fs::file_size(host->writableFolder() + "kept.png"), before);
+}
+
+TEST_F(ScreenCaptureTest, AFullDiskKeepsTheEarlierPictureWholeAndLeavesNoTemporaryFile) {
+  ASSERT_TRUE(capture("kept.png").value_or(Outcome{}).succeeded);
+  const std::string path = host->writableFolder() + "kept.png";
+  const auto before = fs::file_size(path);
+  for (size_t space : {size_t{0}, size_t{4096}, size_t(before - 1)}) {
+    SCOPED_TRACE(space);
+    AtomicFile::simulateSpaceLeft(space);
+    host->trace().clear();
+    auto outcome = capture("kept.png");
+    AtomicFile::simulateSpaceLeft(std::nullopt);
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->succeeded);
+    const auto lines = host->trace().find("log", "capture");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].value.find("No space left"), std::string::npos) << lines[0].value;
+    EXPECT_EQ(fs::file_size(path), before);
+    EXPECT_EQ(temporaryFilesLeft("kept.png"), 0u);
+  }
+  EXPECT_TRUE(capture("kept.png").value_or(Outcome{}).succeeded);
 }
 
 TEST_F(ScreenCaptureTest, ASecondCaptureReplacesTheCachedPicture) {

@@ -14,7 +14,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "PngBytes.h"
-#include "app/StoredSettings.h"
+#include "base/StoredSettings.h"
 #include "bridge/Promotion.h"
 #include "bridge/PromotionServer.h"
 #include "gv/host/HeadlessHost.h"

@@ -30,13 +30,12 @@ const kBackAt = 9;
 
   // The same store writes, the writable folders' own names aside.
   const folder = /\/tmp\/gv-host-[^/]+\/|\/data\//g;
-  const stores = (events) => events.filter((e) => e.kind === 'store' && e.t <= kHeldAt + 1e-6)
-    .map((e) => `${e.name}=${(e.value || '').replace(folder, '<writable>/')}`);
-  const want = stores(headless);
-  const got = stores(await t.pageTrace(page));
-  for (let i = 0; i < Math.max(want.length, got.length); i++) {
-    if (want[i] !== got[i]) t.fail(`store write #${i + 1}: headless ${want[i]}, page ${got[i]}`);
-  }
+  const pageEvents = (await t.pageTrace(page)).filter((e) => e.t <= kHeldAt + 1e-6);
+  const count = t.compareEvents('store', headless.filter((e) => e.t <= kHeldAt + 1e-6), pageEvents, {
+    byName: true,
+    same: (a, b) => a.replace(folder, '<writable>/') === b.replace(folder, '<writable>/'),
+  });
+  const got = pageEvents.filter((e) => e.kind === 'store').map((e) => `${e.name}=${e.value}`);
   for (const needed of ['downloadThumbImageComplete=true', 'downloadExitImageComplete=true']) {
     if (!got.includes(needed)) t.fail('the page never stored ' + needed);
   }
@@ -44,7 +43,7 @@ const kBackAt = 9;
   for (const file of ['/promo/exit.png', '/promo/thumb.png']) {
     if (!pageRequests.split('\n').some((line) => line.endsWith(' ' + file))) t.fail('the server never served the page ' + file + ':\n' + pageRequests);
   }
-  console.log(`store writes: ${got.length} the same; the page fetched:\n${pageRequests.trim()}`);
+  console.log(`store writes: ${count} the same; the page fetched:\n${pageRequests.trim()}`);
 
   const actual = await page.locator('#canvas').screenshot();
   fs.writeFileSync(path.join(t.work, 'page-exit.png'), actual);

@@ -234,6 +234,39 @@ async function settleHeldFrame(page) {
   }));
 }
 
+// Holds the page's events of `kind` against the headless run's: the same ones in the same
+// order, none earlier. With `byName` the order is kept per name (a stored key's writes):
+// answers from the network come on a later frame in the page than on the runner, which
+// waits for them, so writes of different keys may interleave differently. `same` says
+// when two values match.
+function compareEvents(kind, headless, page, { byName = false, same = (a, b) => a === b } = {}) {
+  const groups = (events) => {
+    const out = new Map();
+    for (const e of events.filter((x) => x.kind === kind)) {
+      const key = byName ? e.name : '';
+      if (!out.has(key)) out.set(key, []);
+      out.get(key).push(e);
+    }
+    return out;
+  };
+  const want = groups(headless);
+  const got = groups(page);
+  const shown = (e) => (e ? `${e.name} ${e.value || ''} at ${e.t}` : 'nothing');
+  let count = 0;
+  for (const key of new Set([...want.keys(), ...got.keys()])) {
+    const a = want.get(key) || [];
+    const b = got.get(key) || [];
+    for (let i = 0; i < Math.max(a.length, b.length); i++) {
+      if (!a[i] || !b[i] || a[i].name !== b[i].name || !same(a[i].value || '', b[i].value || '')) {
+        fail(`${kind}${byName ? ' ' + key : ''} #${i + 1}: headless ${shown(a[i])}, page ${shown(b[i])}`);
+      }
+      if (b[i].t < a[i].t - 1e-3) fail(`${kind} ${a[i].name} came earlier in the page: ${b[i].t} < ${a[i].t}`);
+      count++;
+    }
+  }
+  return count;
+}
+
 function readPageFile(page, file) {
   return page.evaluate((f) => {
     const FS = window.Module.FS;
@@ -244,5 +277,5 @@ function readPageFile(page, file) {
 module.exports = {
   root, env, design, work, fail, servePage, servePromotion, deadPromotionAddress, launch,
   startGame, gameTime, waitForGameTime, waitForTrace, pageTrace, clickDesign, headlessRun, readPageFile,
-  playScript, comparePictures, settleHeldFrame,
+  playScript, comparePictures, settleHeldFrame, compareEvents,
 };

@@ -14,16 +14,8 @@ const kinds = ['scene', 'effect', 'music', 'music-stop', 'effect-stop-all', 'sto
 
 function compare(headless, browser) {
   for (const kind of kinds) {
-    const a = headless.filter((e) => e.kind === kind);
-    const b = browser.filter((e) => e.kind === kind);
-    const shown = (e) => e ? `${e.name} ${e.value || ''} at ${e.t}` : 'nothing';
-    for (let i = 0; i < Math.max(a.length, b.length); i++) {
-      if (!a[i] || !b[i] || a[i].name !== b[i].name || (a[i].value || '') !== (b[i].value || '')) {
-        t.fail(`${kind} #${i + 1}: headless ${shown(a[i])}, page ${shown(b[i])}`);
-      }
-      if (b[i].t < a[i].t - 1e-3) t.fail(`${kind} #${i + 1} ${a[i].name} came earlier in the page: ${b[i].t} < ${a[i].t}`);
-    }
-    console.log(`${kind}: ${a.length} the same`);
+    const count = t.compareEvents(kind, headless, browser, { byName: kind === 'store' });
+    console.log(`${kind}: ${count} the same`);
   }
 }
 

@@ -127,13 +127,19 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
   }
 }
 
+bool EventDispatcher::inLeavingScene(const EventListener* listener) {
+  const Node* top = listener->node_;
+  if (top == nullptr) return false;
+  while (top->getParent() != nullptr) top = top->getParent();
+  return top == Stage::get().getLeavingScene();
+}
+
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
   ++eventSerial_;
-  if (!enabled_) return;
   std::vector<RefPtr<EventListener>> order;
   for (EventListener* l : orderedListeners(EventListener::Kind::Key)) order.emplace_back(l);
   for (auto& listener : order) {
-    if (!isLive(listener)) continue;
+    if (!isLive(listener) || (!enabled_ && inLeavingScene(listener))) continue;
     auto* keyListener = static_cast<KeyListener*>(listener.get());
     const auto& handler = pressed ? keyListener->onPressed : keyListener->onReleased;
     if (handler) handler(code);

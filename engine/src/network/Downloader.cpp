@@ -1,8 +1,5 @@
 #include "gv/network/Downloader.h"
 
-#include <SDL_image.h>
-#include <SDL_thread.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +7,7 @@
 #include "gv/network/AddressPolicy.h"
 #include "gv/stage/MainThreadQueue.h"
 #include "gv/stage/Stage.h"
+#include "gv/texture/PictureCheck.h"
 
 namespace gv {
 
@@ -17,23 +15,9 @@ namespace {
 
 long toMilliseconds(double seconds) { return seconds > 0 ? std::lround(seconds * 1000) : 0; }
 
-// Worker thread: decoding a file touches no shared state.
-bool decodesAsPicture(const std::string& path) {
-  SDL_Surface* surface = IMG_Load(path.c_str());
-  if (surface == nullptr) return false;
-  const bool hasPixels = surface->w > 0 && surface->h > 0;
-  SDL_FreeSurface(surface);
-  return hasPixels;
-}
-
 }  // namespace
 
-// SDL keeps a failed decode's error text in the worker thread's storage.
-Downloader::Downloader() : worker_(std::make_unique<TransferWorker>([] { SDL_TLSCleanup(); })) {
-  // SDL_image sets up its decoders on first use; do it here, on the main thread, so the
-  // workers' picture checks only read that state.
-  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-}
+Downloader::Downloader() : worker_(std::make_unique<TransferWorker>()) {}
 
 Downloader::~Downloader() {
   alive_.reset();
@@ -79,6 +63,12 @@ void Downloader::start(const DownloadUnit& unit, const std::string& batchId) {
     failure.httpStatus = result.status;
     const std::string& temporary = result.filePath;
     bool ok = false;
+    std::string problem;
+    const auto notAPicture = [&] {
+      if (expected != DownloadContent::Picture) return false;
+      problem = PictureCheck::problemWith(temporary);
+      return !problem.empty();
+    };
     if (temporary.empty()) {
       failure.kind = DownloadError::Kind::File;
       failure.message = result.error;
@@ -88,9 +78,9 @@ void Downloader::start(const DownloadUnit& unit, const std::string& batchId) {
     } else if (result.status < 200 || result.status >= 300) {
       failure.kind = DownloadError::Kind::HttpStatus;
       failure.message = "status " + std::to_string(result.status);
-    } else if (expected == DownloadContent::Picture && !decodesAsPicture(temporary)) {
+    } else if (notAPicture()) {
       failure.kind = DownloadError::Kind::Content;
-      failure.message = "the body is not a picture";
+      failure.message = "the body is no picture a texture takes: " + problem;
     } else if (std::rename(temporary.c_str(), failure.unit.storagePath.c_str()) != 0) {
       failure.kind = DownloadError::Kind::File;
       failure.message = "cannot move the file into " + failure.unit.storagePath;

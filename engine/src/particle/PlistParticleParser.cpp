@@ -238,6 +238,13 @@ class Reader {
       note(quoted(key) + " is negative, using 0");
       value = 0;
     }
+    const bool size = key == "startParticleSize" || key == "startParticleSizeVariance" ||
+                      key == "finishParticleSize" || key == "finishParticleSizeVariance";
+    if (size && value > ParticleConfig::kMaxSizeLimit) {
+      note(quoted(key) + " " + numberText(value) + " is larger than a screen, clamped to " +
+           numberText(ParticleConfig::kMaxSizeLimit));
+      value = ParticleConfig::kMaxSizeLimit;
+    }
     if (const NumberKey* slot = findNumberKey(key)) slot->set(config_, float(value));
   }
 

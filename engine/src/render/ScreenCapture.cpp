@@ -1,12 +1,9 @@
 #include "gv/render/ScreenCapture.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -16,6 +13,7 @@
 #include "gv/host/Trace.h"
 #include "gv/render/DrawList.h"
 #include "gv/render/Renderer.h"
+#include "gv/service/AtomicFile.h"
 #include "gv/service/FileUtils.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
@@ -29,20 +27,19 @@ namespace {
 
 Renderer* installedRenderer = nullptr;
 
-// One capture on its way: drawn on the frame after the request, encoded on a worker while
-// that frame goes on, renamed into place and reported on the frame after.
+// One capture on its way: drawn on the frame after the request, encoded and written to its
+// temporary file on a worker while that frame goes on, renamed into place and reported on
+// the frame after.
 struct CaptureJob {
   std::string fileName;
   std::string fullPath;
-  std::string temporaryPath;
+  AtomicFile file;
   CaptureCompletion done;
   std::future<std::string> written;  // empty when the temporary file is complete
-  bool renamed = false;
 
   ~CaptureJob() {
-    // A stage torn down mid-capture still waits for the worker and leaves no stray file.
+    // A stage torn down mid-capture still waits for the worker; the file leaves no stray.
     if (written.valid()) written.wait();
-    if (!renamed && !temporaryPath.empty()) ::unlink(temporaryPath.c_str());
   }
 };
 using JobPtr = std::shared_ptr<CaptureJob>;
@@ -73,20 +70,17 @@ Renderer* defaultRenderer(int width, int height) {
   return software.get();
 }
 
-std::string writeAndClose(const SDL_Surface& picture, int fd) {
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    std::string reason = std::strerror(errno);
-    ::close(fd);
-    return reason;
-  }
+// The picture encoded in memory, then written whole to the job's temporary file.
+std::string encodeAndWrite(const SDL_Surface& picture, AtomicFile& file) {
+  char* bytes = nullptr;
+  size_t size = 0;
+  std::FILE* memory = ::open_memstream(&bytes, &size);
+  if (memory == nullptr) return std::strerror(errno);
   std::string error;
-  if (writePng(picture, file, error)) {
-    if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) error = std::strerror(errno);
-  } else if (error.empty()) {
-    error = "cannot encode the picture";
-  }
-  if (std::fclose(file) != 0 && error.empty()) error = std::strerror(errno);
+  if (!writePng(picture, memory, error) && error.empty()) error = "cannot encode the picture";
+  if (std::fclose(memory) != 0 && error.empty()) error = std::strerror(errno);
+  if (error.empty() && !file.write(std::string_view(bytes, size))) error = file.error();
+  std::free(bytes);
   return error;
 }
 
@@ -96,11 +90,10 @@ void completeCapture(const JobPtr& job) {
     fail(*job, error.c_str());
     return;
   }
-  if (::rename(job->temporaryPath.c_str(), job->fullPath.c_str()) != 0) {
-    fail(*job, std::strerror(errno));
+  if (!job->file.commit()) {
+    fail(*job, job->file.error().c_str());
     return;
   }
-  job->renamed = true;
   persistWritableFolder();
   Stage::get().textures().removeTextureForKey(job->fullPath);
   report(*job, true);
@@ -122,19 +115,14 @@ void startCapture(const JobPtr& job) {
     fail(*job, "the picture could not be drawn");
     return;
   }
-  // Beside the final file, so the rename cannot cross file systems.
-  std::string temporary = stage.files().getWritablePath() + "." + job->fileName + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    fail(*job, std::strerror(errno));
+  if (!job->file.open(job->fullPath)) {
+    fail(*job, job->file.error().c_str());
     return;
   }
-  ::fchmod(fd, 0644);
-  job->temporaryPath = temporary;
   // Without workers the encode runs when the next frame asks for its result.
   const std::launch where = kWorkerThreads ? std::launch::async : std::launch::deferred;
-  job->written = std::async(where, [picture = std::move(picture), fd] {
-    return writeAndClose(*picture, fd);
+  job->written = std::async(where, [picture = std::move(picture), target = job.get()] {
+    return encodeAndWrite(*picture, target->file);
   });
   stage.runOnMainThread([job] { completeCapture(job); });
 }

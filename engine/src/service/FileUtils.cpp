@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "gv/service/AtomicFile.h"
 #include "gv/service/Log.h"
 
 namespace gv {
@@ -71,14 +72,23 @@ int holdFolder(const std::string& folder) {
 
 }  // namespace
 
-FileUtils::~FileUtils() {
+FileUtils::~FileUtils() { releaseWritable(); }
+
+void FileUtils::releaseWritable() {
   if (writableLock_ >= 0) ::close(writableLock_);
+  writableLock_ = -1;
+  // A fresh folder made for this run goes with it.
+  std::error_code error;
+  if (ownsWritable_ && !writable_.empty()) fs::remove_all(writable_, error);
+  ownsWritable_ = false;
 }
 
 void FileUtils::setWritablePath(std::string path) {
+  // Used as given, never searched: a relative folder is where the run started.
+  std::error_code absolute;
+  if (!path.empty() && path.front() != '/') path = fs::absolute(path, absolute).string();
   if (!path.empty() && path.back() != '/') path += '/';
-  if (writableLock_ >= 0) ::close(writableLock_);
-  writableLock_ = -1;
+  releaseWritable();
   std::error_code error;
   fs::create_directories(path, error);
   if (!path.empty()) {
@@ -90,6 +100,7 @@ void FileUtils::setWritablePath(std::string path) {
         log("files", "the writable folder %s is in use by another player; using %s", path.c_str(),
             fresh.c_str());
         path = fresh;
+        ownsWritable_ = true;
         writableLock_ = holdFolder(path);
       } else {
         log("files",
@@ -99,44 +110,15 @@ void FileUtils::setWritablePath(std::string path) {
       }
     }
   }
+  // Held by this process alone: what a killed write left here is no one's.
+  if (writableLock_ >= 0) AtomicFile::removeStale(path);
   writable_ = std::move(path);
 }
 
 bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::string& content) {
-  // A name of this write's own: two writers in one folder never share a half-written file.
-  std::string temporary = fullPath + ".tmp-XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    log("files", "cannot write %s: cannot create %s: %s", fullPath.c_str(), temporary.c_str(),
-        std::strerror(errno));
-    return false;
-  }
-  size_t written = 0;
-  int failure = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    written += size_t(n);
-  }
-  // mkstemp makes the file private; the store was always readable like any other file.
-  if (failure == 0 && (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure != 0) {
-    log("files", "cannot write %s: %s", temporary.c_str(), std::strerror(failure));
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  if (::rename(temporary.c_str(), fullPath.c_str()) != 0) {
-    log("files", "cannot rename %s to %s: %s", temporary.c_str(), fullPath.c_str(),
-        std::strerror(errno));
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  const std::optional<std::string> error = AtomicFile::writeWhole(fullPath, content);
+  if (error) log("files", "cannot write %s: %s", fullPath.c_str(), error->c_str());
+  return !error;
 }
 
 }  // namespace gv

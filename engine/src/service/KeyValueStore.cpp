@@ -1,18 +1,21 @@
 #include "gv/service/KeyValueStore.h"
 
+#include <fcntl.h>
 #include <jansson.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "gv/host/Trace.h"
-#include "gv/service/FileUtils.h"
+#include "gv/service/AtomicFile.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
+#include "gv/value/Utf8.h"
 #include "service/WritableSync.h"
 
 namespace gv {
@@ -21,14 +24,52 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Whether the file exists at all, with its bytes when it can be read.
-bool readWhole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  text = bytes.str();
-  return true;
+// Retries of a rewrite that failed wait this long, doubling up to the longest.
+constexpr double kFirstRetrySeconds = 1;
+constexpr double kLongestRetrySeconds = 32;
+
+double now() { return Stage::exists() ? Stage::get().getTime() : 0; }
+
+enum class Read { Missing, Read, Refused };
+
+// The store's bytes, read only from a regular file and only up to the bound: a FIFO would
+// block the start for ever, and a link to a device could grow without end.
+Read readStore(const std::string& path, std::string& text, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Read::Missing;
+    why = std::strerror(errno);
+    return Read::Refused;
+  }
+  struct stat status;
+  Read outcome = Read::Read;
+  if (::fstat(fd, &status) != 0) {
+    why = std::strerror(errno);
+    outcome = Read::Refused;
+  } else if (!S_ISREG(status.st_mode)) {
+    why = "it is not a regular file";
+    outcome = Read::Refused;
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = std::strerror(errno);
+        outcome = Read::Refused;
+        break;
+      }
+      if (n == 0) break;
+      text.append(buffer, size_t(n));
+      if (text.size() > KeyValueStore::kMaxBytes) {
+        why = "it is larger than " + std::to_string(KeyValueStore::kMaxBytes) + " bytes";
+        outcome = Read::Refused;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return outcome;
 }
 
 }  // namespace
@@ -42,9 +83,20 @@ void KeyValueStore::open(const std::string& writableFolder) {
   if (kept_ != nullptr) json_decref(kept_);
   kept_ = json_object();
   changed_ = false;
+  leftAsFound_ = false;
+  failedWrites_ = 0;
+  retryAt_ = 0;
   path_ = writableFolder + kFileName;
-  std::string text;
-  if (!readWhole(path_, text)) return;
+  std::string text, why;
+  const Read read = readStore(path_, text, why);
+  if (read == Read::Missing) return;
+  if (read == Read::Refused) {
+    // Its keys may all be there once it can be read again: nothing is written over it.
+    leftAsFound_ = true;
+    log("store", "cannot read %s: %s; leaving it as it is, and this run's settings stay in memory",
+        path_.c_str(), why.c_str());
+    return;
+  }
   std::string_view body = text;
   if (body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
   json_error_t error;
@@ -116,7 +168,14 @@ std::string KeyValueStore::getString(const std::string& key, const std::string& 
 
 void KeyValueStore::setBool(const std::string& key, bool value) { set(key, value); }
 void KeyValueStore::setInt(const std::string& key, int value) { set(key, value); }
-void KeyValueStore::setString(const std::string& key, const std::string& value) { set(key, value); }
+void KeyValueStore::setString(const std::string& key, const std::string& value) {
+  // The file holds JSON, which cannot hold such a text: it would be left out unsaid.
+  if (!isUtf8(value)) {
+    log("store", "cannot keep %s: its text is not UTF-8; it stays as it was", key.c_str());
+    return;
+  }
+  set(key, value);
+}
 
 std::string KeyValueStore::describe(const Value& value) {
   if (std::holds_alternative<bool>(value)) return std::get<bool>(value) ? "true" : "false";
@@ -132,11 +191,20 @@ void KeyValueStore::set(const std::string& key, Value value) {
 }
 
 void KeyValueStore::flushChanges() {
-  if (changed_) flush();
+  if (changed_ && (failedWrites_ == 0 || now() >= retryAt_)) flush();
+}
+
+void KeyValueStore::finish(bool always) {
+  if (always || changed_) flush();
+  if (failedWrites_ > 1) {
+    log("files", "cannot write %s: %d tries failed in all, the first as said; %s", path_.c_str(),
+        failedWrites_, changed_ ? "the last changes are not in it" : "it was written in the end");
+  }
+  failedWrites_ = 0;
 }
 
 void KeyValueStore::flush() {
-  if (path_.empty()) return;
+  if (path_.empty() || leftAsFound_) return;
   json_t* root = kept_ != nullptr ? json_deep_copy(kept_) : json_object();
   for (const auto& [key, value] : values_) {
     json_t* item = nullptr;
@@ -156,10 +224,24 @@ void KeyValueStore::flush() {
     log("store", "cannot write %s: out of memory", path_.c_str());
     return;
   }
-  // A failed rewrite stays pending: the next frame tries again.
-  changed_ = !FileUtils::writeFileAtomically(path_, std::string(text) + "\n");
-  if (!changed_) persistWritableFolder();
+  const std::optional<std::string> error = AtomicFile::writeWhole(path_, std::string(text) + "\n");
   free(text);
+  if (!error) {
+    if (failedWrites_ > 0) {
+      log("files", "wrote %s again after %d failed tries", path_.c_str(), failedWrites_);
+    }
+    changed_ = false;
+    failedWrites_ = 0;
+    persistWritableFolder();
+    return;
+  }
+  // A failed rewrite stays pending and is tried again later, less and less often; only the
+  // first failure is logged, the rest are counted for the end of the run.
+  changed_ = true;
+  if (++failedWrites_ == 1) log("files", "cannot write %s: %s", path_.c_str(), error->c_str());
+  double wait = kFirstRetrySeconds;
+  for (int i = 1; i < failedWrites_ && wait < kLongestRetrySeconds; ++i) wait *= 2;
+  retryAt_ = now() + std::min(wait, kLongestRetrySeconds);
 }
 
 }  // namespace gv

@@ -62,7 +62,7 @@ Stage::~Stage() {
   scheduler_->removeAll();
   AutoreleasePool::current().drain();
   textures_->removeAllTextures();
-  store_->flushChanges();  // what the last frames changed, even without end()
+  store_->finish(false);  // what the last frames changed, even without end()
 }
 
 Stage& Stage::create() {
@@ -201,7 +201,7 @@ void Stage::tick(double dt) {
 
 void Stage::end(int code) {
   if (ended_) return;
-  store_->flush();
+  store_->finish(true);
   ended_ = true;
   exitCode_ = code;
   loopRunning_ = false;

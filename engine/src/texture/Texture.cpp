@@ -10,12 +10,14 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/WorkerThreads.h"
 #include "gv/service/Log.h"
+#include "gv/texture/PictureCheck.h"
 
 namespace gv {
 
@@ -104,28 +106,6 @@ void Texture::removeDestroyObserver(int handle) {
 
 namespace {
 
-// A PNG says its size in its first 24 bytes, so an oversized one is refused before a byte
-// of it is decoded. Zero for files that are not PNG.
-void pngSize(const std::string& fullPath, uint32_t& width, uint32_t& height) {
-  width = height = 0;
-  unsigned char head[24];
-  FILE* file = std::fopen(fullPath.c_str(), "rb");
-  if (file == nullptr) return;
-  const size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (got != sizeof head || std::memcmp(head, kSignature, sizeof kSignature) != 0 ||
-      std::memcmp(head + 12, "IHDR", 4) != 0) {
-    return;
-  }
-  auto big = [&](int at) {
-    return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 |
-           uint32_t(head[at + 3]);
-  };
-  width = big(16);
-  height = big(20);
-}
-
 bool tooLarge(uint64_t width, uint64_t height) {
   return width > uint64_t(Texture::kMaxSide) || height > uint64_t(Texture::kMaxSide);
 }
@@ -166,8 +146,11 @@ SDL_Surface* decodeFile(const std::string& fullPath, int expectedWidth, int expe
 uint64_t Texture::decodeCount() { return decodes.load(); }
 
 Texture* Texture::createFromFile(const std::string& fullPath) {
-  uint32_t width = 0, height = 0;
-  pngSize(fullPath, width, height);
+  // A PNG says its size in its header, so an oversized one is refused before a byte of it
+  // is decoded.
+  const std::optional<PictureCheck::Size> header = PictureCheck::pngSize(fullPath);
+  const uint32_t width = header ? header->width : 0;
+  const uint32_t height = header ? header->height : 0;
   if (tooLarge(width, height)) {
     log("texture", "cannot use %s: %ux%u is larger than %d pixels a side", fullPath.c_str(),
         unsigned(width), unsigned(height), kMaxSide);

@@ -31,7 +31,8 @@ class EventDispatcher {
   void removeAllListeners();
   size_t listenerCount() const;
 
-  // While disabled (a scene fade runs) nothing is delivered.
+  // While disabled (a scene fade runs) no touch is delivered: it would land on a scene the
+  // player does not see yet. Keys still are, to every listener but the leaving scene's.
   void setEnabled(bool enabled) { enabled_ = enabled; }
   bool isEnabled() const { return enabled_; }
 
@@ -41,6 +42,7 @@ class EventDispatcher {
  private:
   std::vector<EventListener*> orderedListeners(EventListener::Kind kind);
   bool isLive(const EventListener* listener) const;
+  static bool inLeavingScene(const EventListener* listener);
 
   std::vector<RefPtr<EventListener>> listeners_;
   std::map<int, std::vector<RefPtr<EventListener>>> claims_;  // touch id -> claimants

@@ -3,9 +3,10 @@
 // unit's success report passes the batch identifier as its identifier.
 //
 // A unit is written to a temporary file beside its destination and renamed into place
-// only when the whole body arrived with a 2xx status (and, when pictures are expected,
-// decodes as one), so a failed or cut-off download never leaves a file under the
-// destination name. Destroying the downloader ends its transfers and drops their reports.
+// only when the whole body arrived with a 2xx status (and, when pictures are expected, is
+// one the texture loader takes: PictureCheck, which never holds the pixels), so a failed,
+// cut-off or unusable download never leaves a file under the destination name. Destroying the
+// downloader ends its transfers and drops their reports.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,9 @@ struct ParticleConfig {
   static constexpr float kForever = -1;      // duration of an emitter that never stops
   static constexpr float kSameAsStart = -1;  // end size of particles that keep their size
   static constexpr int kMaxParticlesLimit = 2000;
+  // The diagonal of a 1080 x 1920 screen: a particle beyond it shows nothing more, and each
+  // one's picture would cost its size squared.
+  static constexpr float kMaxSizeLimit = 2203;
 
   // A config that never emits: what a missing or unreadable file yields.
   static ParticleConfig inert() {

@@ -23,9 +23,11 @@ class FileUtils {
   bool isFileExist(const std::string& file) const { return !fullPathForFilename(file).empty(); }
   std::optional<std::string> readText(const std::string& file) const;
 
-  // Ends with '/'. Created when set, and held while this object lives: a folder another
-  // process holds (a second player on the user's folder) is not shared; a fresh temporary
-  // folder is used instead, with one log line naming both.
+  // Ends with '/', and is absolute (a relative one is made so when set, so it is never
+  // looked up in the search paths). Created when set, and held while this object lives: a folder
+  // another process holds (a second player on the user's folder) is not shared; a fresh temporary
+  // folder is used instead, with one log line naming both, and removed when this object
+  // goes. The temporary files a killed write left in a held folder are removed.
   const std::string& getWritablePath() const { return writable_; }
   void setWritablePath(std::string path);
   static constexpr const char* kLockFileName = ".writable.lock";
@@ -35,16 +37,18 @@ class FileUtils {
   FileUtils& operator=(const FileUtils&) = delete;
   ~FileUtils();
 
-  // Writes through a temporary file of this write's own ("<fullPath>.tmp-XXXXXX") and a
-  // rename, so a crash leaves the old or the new content under `fullPath`, never a torn
-  // file. A failure gives one log line naming the file it concerns.
+  // Writes through AtomicFile, so a crash leaves the old or the new content under
+  // `fullPath`, never a torn file. A failure gives one log line naming the file.
   static bool writeFileAtomically(const std::string& fullPath, const std::string& content);
 
  private:
   std::string root_;
   std::vector<std::string> searchPaths_{""};
   std::string writable_;
-  int writableLock_ = -1;  // flock'ed descriptor of the held folder's lock file
+  void releaseWritable();
+
+  int writableLock_ = -1;      // flock'ed descriptor of the held folder's lock file
+  bool ownsWritable_ = false;  // the folder is a fresh one made here
   mutable std::unordered_map<std::string, std::string> found_;
 };
 

@@ -6,6 +6,7 @@
 // lists, integers beyond int) are kept and written back as they were read.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <variant>
@@ -26,9 +27,14 @@ class KeyValueStore {
   KeyValueStore& operator=(const KeyValueStore&) = delete;
   ~KeyValueStore();
 
-  // Loads the file in `writableFolder`. A missing file gives an empty store; one that
-  // cannot be read is moved to kBadFileName, with one log line naming both, and the store
-  // starts empty. A UTF-8 byte-order mark before the text is accepted.
+  // The most a store file may hold; a larger one is not read.
+  static constexpr size_t kMaxBytes = size_t{1} << 20;
+
+  // Loads the file in `writableFolder`. A missing file gives an empty store; one whose text
+  // is no store is moved to kBadFileName, with one log line naming both, and the store
+  // starts empty. One that cannot be read at all (no permission, no regular file, larger
+  // than kMaxBytes) is left as it is, with one log line: this run's values stay in memory
+  // and nothing is written over it. A UTF-8 byte-order mark before the text is accepted.
   void open(const std::string& writableFolder);
 
   bool getBool(const std::string& key, bool fallback = false) const;
@@ -36,12 +42,17 @@ class KeyValueStore {
   std::string getString(const std::string& key, const std::string& fallback = "") const;
   void setBool(const std::string& key, bool value);
   void setInt(const std::string& key, int value);
+  // A text that is not UTF-8 cannot be written to the file: refused with one log line.
   void setString(const std::string& key, const std::string& value);
   bool has(const std::string& key) const { return values_.count(key) != 0; }
   // Rewrites the file now, changed or not (the end of a run).
   void flush();
   // Rewrites the file when something changed since the last rewrite (the end of a frame).
+  // After a failed rewrite the next tries wait 1 s, then twice as long each time, to 32 s.
   void flushChanges();
+  // The end of a run: rewrites now (`always`, or when something changed), and says how many
+  // rewrites failed after the first, which alone was logged when it happened.
+  void finish(bool always);
   bool hasUnwrittenChanges() const { return changed_; }
 
   static std::string describe(const Value& value);
@@ -54,6 +65,9 @@ class KeyValueStore {
   json_t* kept_ = nullptr;  // the keys the store cannot hold, as read
   std::string path_;
   bool changed_ = false;
+  bool leftAsFound_ = false;  // the file could not be read: never written over
+  int failedWrites_ = 0;      // since the last rewrite that landed
+  double retryAt_ = 0;        // stage time of the next try after a failure
 };
 
 }  // namespace gv

@@ -55,9 +55,9 @@ public class BridgeJvmTest {
                 + "\"calling_method_params\":{\"bundleid\":\"96\"}}",
             HIDE},
         {"no text at all", null},
-        {"the ad closed: the overlay ends and the banner comes back",
-            "{\"calling_method_name\":\"onCloseReturn\","
-                + "\"calling_method_params\":{\"count\":5,\"ok\":true,\"ratio\":0.25}}",
+        {"the ad closed with a note beyond the BMP: the overlay ends and the banner comes back",
+            "{\"calling_method_name\":\"onCloseReturn\",\"calling_method_params\":"
+                + "{\"count\":5,\"ok\":true,\"ratio\":0.25,\"note\":\"\uD83D\uDE00\"}}",
             SHOW},
         {"a second close finds the overlay gone", "{\"calling_method_name\":\"onCloseReturn\"}"},
         {"a name beyond ASCII", "{\"calling_method_name\":\"caf\u00e9\"}"},

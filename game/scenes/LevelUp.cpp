@@ -1,10 +1,10 @@
-#include "screens/LevelUp.h"
+#include "scenes/LevelUp.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "app/ScreenTable.h"
 #include "base/NodeLookup.h"
+#include "base/ScreenTable.h"
 #include "gv/action/Call.h"
 #include "gv/action/Sequence.h"
 #include "gv/action/Wait.h"
@@ -16,11 +16,8 @@
 #include "gv/node/Sprite.h"
 #include "gv/particle/ParticleSystem.h"
 #include "gv/scene/SceneFile.h"
-#include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
 #include "gv/timeline/Timeline.h"
-#include "scenes/SceneProfile.h"
-#include "screens/GamePlaySceneSelection.h"
 
 namespace {
 
@@ -68,7 +65,9 @@ bool LevelUp::setUpPanel(gv::Menu* menu, gv::Layer* layer, int completedLevel) {
     menu->setEnabled(false);
     menu->setVisible(false);
   }
-  if (panel == nullptr) return true;  // the loader has said what is wrong; an empty panel
+  // The loader has said what is wrong: an empty panel, which still cheers, and the back
+  // key's dialog is the way out.
+  if (panel == nullptr) return true;
   panel->setPosition(320, 480);
   panel->setAnchorPoint({0.5f, 0.5f});
   addChild(panel, kPanelZOrder);
@@ -95,21 +94,24 @@ bool LevelUp::setUpPanel(gv::Menu* menu, gv::Layer* layer, int completedLevel) {
 }
 
 void LevelUp::showLevel() {
+  auto play = [this](const std::string& animation) {
+    if (panelTimeline) panelTimeline->play(animation, false);
+  };
   auto restartStars = [this](int index) {
     if (starParticles[index] != nullptr) starParticles[index]->resetSystem();
   };
   runChain({
       {0,
-       [this] {
+       [this, play] {
          playEffect("congratulation2.mp3");
-         panelTimeline->play("enter", false);
+         play("enter");
        }},
       {kFollowingFrame,
-       [this, restartStars] {
+       [this, play, restartStars] {
          ready = true;
          // Only 1 or 2 can come up, so the third burst never plays.
          const int stars = int(lrand48() % 2) + 1;
-         panelTimeline->play(numbered("star", stars), false);
+         play(numbered("star", stars));
          runChain({
              {kFollowingFrame, [restartStars] { restartStars(0); }},
              {kFollowingFrame,
@@ -125,27 +127,10 @@ void LevelUp::showLevel() {
   });
 }
 
-bool LevelUp::hasSceneNumber(int n) { return findStoryScene(n) != nullptr; }
-
-std::vector<std::string> LevelUp::scenePictures(int n) {
-  const SceneProfile* profile = hasSceneNumber(n) ? findSceneProfile(n) : nullptr;
-  return profile != nullptr ? gv::SceneFile::pictures(profile->mainFile)
-                            : std::vector<std::string>{};
-}
-
 std::vector<std::string> LevelUp::panelPictures(int level) {
   std::vector<std::string> files = gv::SceneFile::pictures(kPanelFile);
   files.push_back(numbered("levelupNumebrs/lev-", level, ".png"));
   return files;
-}
-
-void LevelUp::runSceneNumber(int n) {
-  const ScreenEntry* entry = findStoryScene(n);
-  if (entry == nullptr) {
-    gv::log("LevelUp", "no story scene number %d", n);
-    return;
-  }
-  runScene(entry->createScene());
 }
 
 bool LevelUp::onTouchBegan(gv::Touch* touch) {
@@ -154,7 +139,9 @@ bool LevelUp::onTouchBegan(gv::Touch* touch) {
   // Replay and next check for their scene first: leaving without one would leave a dead
   // screen. The scene underneath keeps its sounds until the fade takes it.
   if (contains(homeButton, point)) {
-    leaveFor(&GamePlaySceneSelection::createScene, false);
+    if (const ScreenEntry* home = findScreen("GamePlaySceneSelection")) {
+      leaveFor(home->createScene, false);
+    }
   } else if (contains(replayButton, point)) {
     if (const ScreenEntry* replay = findStoryScene(level)) leaveFor(replay->createScene, false);
   } else if (contains(nextButton, point)) {

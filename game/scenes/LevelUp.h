@@ -1,6 +1,6 @@
 // The level-complete panel a finished story scene lays over itself: the level picture, a
-// cheer, one or two stars with their bursts, and home, replay and next. It also starts a
-// story scene by its number (1 to 10), for the panel and the level map alike.
+// cheer, one or two stars with their bursts, and home, replay and next, which lead on
+// through the screen table.
 #pragma once
 
 #include <string>
@@ -27,13 +27,7 @@ class LevelUp : public loadAd {
   static LevelUp* createLevelUp(gv::Menu* menu, gv::Layer* layer, int level);
   // The cheer and the stars; the buttons react from the following frame on.
   void showLevel();
-  // Starts story scene `n` with the 0.5 s fade; a number with no scene changes nothing.
-  static void runSceneNumber(int n);
-  // True when story scene `n` exists, so a button that leads to it may act.
-  static bool hasSceneNumber(int n);
-  // What story scene `n`'s own file shows, and what the panel for `level` shows: for the
-  // screen before to prefetch. Empty for a scene that does not exist.
-  static std::vector<std::string> scenePictures(int n);
+  // What the panel for `level` shows: for the scene under it to prefetch.
   static std::vector<std::string> panelPictures(int level);
 
   // Never claims the touch: the scene underneath hears it too.

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "bridge/NDKCallbackNode.h"
+#include "base/NDKCallbackNode.h"
 
 namespace gv {
 class Node;

@@ -1,4 +1,4 @@
-#include "bridge/NDKCallbackNode.h"
+#include "base/NDKCallbackNode.h"
 
 NDKCallbackNode::NDKCallbackNode(std::string group, std::string name, SEL_CallFuncND selector,
                                  gv::Node* target)

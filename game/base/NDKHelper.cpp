@@ -1,4 +1,4 @@
-#include "bridge/NDKHelper.h"
+#include "base/NDKHelper.h"
 
 #include <cctype>
 #include <climits>
@@ -7,7 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/StoredSettings.h"
+#include "base/BridgeMessages.h"
+#include "base/StoredSettings.h"
 #include "base/loadBanner.h"
 #include "gv/action/Sequence.h"
 #include "gv/node/Node.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr const char* kLogTag = "NDKHelper";
-constexpr const char* kNameKey = "calling_method_name";
-constexpr const char* kParamsKey = "calling_method_params";
 
 std::vector<NDKCallbackNode>& registry() {
   static std::vector<NDKCallbackNode> selectorList;
@@ -51,10 +50,10 @@ void removeWhere(Predicate matches) {
 extern "C" void SendMessageWithParams(const char* name, gv::Ref* params) {
   if (name == nullptr || *name == '\0') return;
   json_t* envelope = json_object();
-  json_object_set_new(envelope, kNameKey, json_string(name));
+  json_object_set_new(envelope, BridgeMessages::kNameKey, json_string(name));
   if (params != nullptr) {
     if (json_t* converted = NDKHelper::GetJsonFromObject(params)) {
-      json_object_set_new(envelope, kParamsKey, converted);
+      json_object_set_new(envelope, BridgeMessages::kParamsKey, converted);
     }
   }
   if (char* text = json_dumps(envelope, JSON_COMPACT | JSON_ENSURE_ASCII)) {
@@ -92,7 +91,8 @@ void NDKHelper::HandleMessage(json_t* name, json_t* params) {
   if (message == nullptr) return;
   for (const NDKCallbackNode& entry : registry()) {
     if (entry.getName() != message) continue;
-    json_t* bundleid = json_is_object(params) ? json_object_get(params, "bundleid") : nullptr;
+    json_t* bundleid =
+        json_is_object(params) ? json_object_get(params, BridgeMessages::kBundleIdKey) : nullptr;
     if (bundleid != nullptr) {
       HandleBannerReport(bundleid);
       return;
@@ -113,7 +113,8 @@ void NDKHelper::ReceiveMessage(const char* text) {
     std::fprintf(stderr, "error: on line %d: %s\n", error.line, error.text);
     return;
   }
-  HandleMessage(json_object_get(root, kNameKey), json_object_get(root, kParamsKey));
+  HandleMessage(json_object_get(root, BridgeMessages::kNameKey),
+                json_object_get(root, BridgeMessages::kParamsKey));
   json_decref(root);
 }
 
@@ -215,9 +216,10 @@ void NDKHelper::HandleBannerReport(json_t* bundleid) {
   }
   const int height = ParseBannerHeight(text);
   const int screenHeight = ScreenHeightInPixels();
-  // Such a height would flip or hide the scene and break the conversion of touches.
-  if (height <= 0 || height >= screenHeight) {
-    gv::log(kLogTag, "banner height %d is outside 1..%d; no banner stored", height,
+  // Such a height would flip or hide the scene and break the conversion of touches. A
+  // height of 0 (no digits) is a known height with the squeeze off.
+  if (height < 0 || height >= screenHeight) {
+    gv::log(kLogTag, "banner height %d is outside 0..%d; no banner stored", height,
             screenHeight - 1);
     return;
   }
@@ -227,6 +229,6 @@ void NDKHelper::HandleBannerReport(json_t* bundleid) {
   gv::log(kLogTag, "ad size form java %f", double(height));
   gv::log(kLogTag, "device scene height %d", screenHeight);
   gv::log(kLogTag, "scale of scene %f", 1.0 - double(height) / screenHeight);
-  SendMessageWithParams("hideAd", nullptr);
+  SendMessageWithParams(BridgeMessages::kHideAd, nullptr);
   gv::log(kLogTag, "breaked here");
 }
