@@ -18,9 +18,7 @@ constexpr const char* kOptionsMark = "# options:";
 constexpr const char* kStoreMark = "# store:";
 
 // The shortest text that reads back as the same float, so a replay touches the very point.
-std::string shortest(float value) {
-  return gv::shortestText(value);
-}
+std::string shortest(float value) { return gv::shortestText(value); }
 
 std::string seconds(double value) {
   char text[32];

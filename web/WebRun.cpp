@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "AudioDevice.h"
 #include "FrameStats.h"
+#include "ScriptPlayer.h"
 #include "SimulatedJava.h"
 #include "TraceFile.h"
 #include "gv/event/KeyCode.h"
@@ -44,9 +47,10 @@ struct Session {
   gv::DrawList list;
   std::optional<gv::Touch> touch;
   int touchId = 0;
-  double next = 0;  // when the next frame is due, in the page's milliseconds
+  double next = 0;       // when the next frame is due, in the page's milliseconds
   double freezeAt = -1;  // the game time the page asked the game to hold still at
   bool background = false;
+  ScriptPlayer script;  // ?script=URL: the game's input, on the virtual clock
 };
 
 Session* session = nullptr;
@@ -111,32 +115,56 @@ void finish() {
   session->traceFile.stop();
   gv::Stage::destroy();
   session->renderer.reset();
-  EM_ASM({ if (Module.onGameEnded) Module.onGameEnded($0); }, code);
+  EM_ASM(
+      {
+        if (Module.onGameEnded) Module.onGameEnded($0);
+      },
+      code);
 }
 
 void frame() {
   gv::Stage& stage = gv::Stage::get();
   const double interval = stage.getFrameInterval() * 1000;
   const double now = emscripten_get_now();
-  // The page's frames come more often than the game's; a frame early by less than a
-  // millisecond counts as due, so a 60 Hz display steps every other frame.
-  if (now + 1 < session->next) return;
-  session->next = std::max(session->next + interval, now - interval / 2);
-
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event);
+  ScriptPlayer::Frame scripted = ScriptPlayer::Frame::Done;
+  if (session->script.isLoaded()) {
+    // A script's frames follow one another as fast as the page draws; the person's input
+    // waits until it is over.
+    SDL_Event ignored;
+    while (SDL_PollEvent(&ignored)) {
+    }
+    scripted = session->script.beforeFrame(stage);
+    if (scripted == ScriptPlayer::Frame::Done) {
+      session->script = ScriptPlayer();
+      EM_ASM({
+        if (Module.onScriptEnded) Module.onScriptEnded();
+      });
+    }
+    session->next = now;
+  } else {
+    // The page's frames come more often than the game's; a frame early by less than a
+    // millisecond counts as due, so a 60 Hz display steps every other frame.
+    if (now + 1 < session->next) return;
+    session->next = std::max(session->next + interval, now - interval / 2);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+  }
   if (stage.hasEnded()) {
     finish();
     return;
   }
   const bool frozen = session->freezeAt >= 0 && stage.getTime() + 1e-6 >= session->freezeAt;
-  const bool running = stage.isLoopRunning() && !frozen;
+  const bool running = stage.isLoopRunning() && !frozen && scripted != ScriptPlayer::Frame::Hold;
   const double tickStart = emscripten_get_now();
   if (running) {
     // The Java side's clocks (the full-screen ad) look at the game's time at the start of
     // each frame, with the other work handed to the frame.
     stage.runOnMainThread([] {
-      EM_ASM({ if (Module.gvJava) Module.gvJava.frame($0); }, gv::Stage::get().getTime());
+      EM_ASM(
+          {
+            if (Module.gvJava) Module.gvJava.frame($0);
+          },
+          gv::Stage::get().getTime());
     });
     stage.tick(stage.getFrameInterval());
   }
@@ -148,8 +176,11 @@ void frame() {
   }
   const double end = emscripten_get_now();
   if (running) {
-    EM_ASM({ if (Module.onGameFrame) Module.onGameFrame($0, $1, $2); }, stage.getTime(),
-           drawStart - tickStart, end - drawStart);
+    EM_ASM(
+        {
+          if (Module.onGameFrame) Module.onGameFrame($0, $1, $2);
+        },
+        stage.getTime(), drawStart - tickStart, end - drawStart);
   }
   if (stage.hasEnded()) finish();
 }
@@ -220,8 +251,8 @@ bool WebRun::start(const RunOptions& options, gv::Application& application) {
     return false;
   }
   const int width = int(options.window.width), height = int(options.window.height);
-  session->window = SDL_CreateWindow("GlimmerVeil", SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
+  session->window = SDL_CreateWindow("GlimmerVeil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width, height, SDL_WINDOW_SHOWN);
   if (session->window == nullptr) {
     std::fprintf(stderr, "gv_web: cannot make the canvas's window: %s\n", SDL_GetError());
     return false;
@@ -241,19 +272,37 @@ bool WebRun::start(const RunOptions& options, gv::Application& application) {
                                                             : options.writableDir);
   stage.store().open(stage.files().getWritablePath());
   stage.setView(std::make_unique<gv::View>(
-      "player", gv::Size{float(session->renderer->outputWidth()),
-                         float(session->renderer->outputHeight())}));
+      "player",
+      gv::Size{float(session->renderer->outputWidth()), float(session->renderer->outputHeight())}));
   gv::setLogSink([](const std::string& tag, const std::string& line) {
     if (gv::Stage::exists()) gv::Stage::get().trace().record("log", tag, line);
   });
   if (auto sound = openAudioDevice()) stage.audio().setBackend(std::move(sound));
   stage.setUrlHandler([](const std::string& url) {
-    EM_ASM({ if (Module.gvJava) Module.gvJava.openUrl(UTF8ToString($0)); }, url.c_str());
+    EM_ASM(
+        {
+          if (Module.gvJava) Module.gvJava.openUrl(UTF8ToString($0));
+        },
+        url.c_str());
   });
   gv::PlatformChannel::setSink([](const std::string& text) {
-    EM_ASM({ if (Module.gvJava) Module.gvJava.onMessage(UTF8ToString($0)); }, text.c_str());
+    EM_ASM(
+        {
+          if (Module.gvJava) Module.gvJava.onMessage(UTF8ToString($0));
+        },
+        text.c_str());
   });
   if (options.seed) srand48(*options.seed);
+  if (!options.scriptFile.empty()) {
+    std::ifstream in(options.scriptFile);
+    if (!in) {
+      std::fprintf(stderr, "gv_web: cannot read script %s\n", options.scriptFile.c_str());
+      return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    session->script.load(text.str());
+  }
 
   application.initSurfaceAttributes();
   if (!application.onLaunch()) {

@@ -194,6 +194,10 @@
     },
 
     isAdShowing: () => adShowing,
+    // A runner script's touch while the ad shows: a click on the ad.
+    clickAd() {
+      if (adShowing) closeAd('clicked');
+    },
     showGallery,
   });
 

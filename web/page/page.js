@@ -14,8 +14,9 @@
   const page = (window.gvPage = {
     loadedAt: performance.now(),
     firstFrameAt: null,
-    frames: [], // [game time, logic ms, draw ms] a frame
+    frames: [], // [game time, logic ms, draw ms, page ms at its end] a frame
     trace: [], // the trace's JSON lines, with ?trace=1
+    traceAt: [], // when each line came, in the page's milliseconds
     ended: null,
     ready: false,
     syncs: 0, // copies of the writable folder into IndexedDB that ended
@@ -34,7 +35,10 @@
   }
 
   function print(text) {
-    if (text.startsWith('{"')) page.trace.push(text);
+    if (text.startsWith('{"')) {
+      page.trace.push(text);
+      page.traceAt.push(performance.now());
+    }
     console.log(text);
   }
 
@@ -57,16 +61,20 @@
     ],
     onRuntimeInitialized() {
       page.ready = true;
+      page.readyAt = performance.now();
       play.disabled = false;
       coverState.textContent = 'Tap to play';
     },
     onGameFrame(time, logicMs, drawMs) {
       if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
-      page.frames.push([time, logicMs, drawMs]);
+      page.frames.push([time, logicMs, drawMs, performance.now()]);
     },
     onWritableSynced(ok) {
       page.syncs += 1;
       if (!ok) page.syncFailures += 1;
+    },
+    onScriptEnded() {
+      page.scriptEnded = true;
     },
     onGameEnded(code) {
       page.ended = code;
@@ -77,12 +85,29 @@
   };
   window.gvJava.attach(window.Module, { adCloseAfter: query.get('ad-close') });
 
-  play.addEventListener('click', () => {
+  // ?script=URL: the runner script is fetched before the game starts, and played by it.
+  let script = Promise.resolve(null);
+  if (query.has('script')) {
+    script = fetch(query.get('script'))
+      .then((answer) => (answer.ok ? answer.text() : Promise.reject(new Error('status ' + answer.status))))
+      .catch((error) => {
+        console.warn('gv_web: cannot fetch the script ' + query.get('script') + ': ' + error.message);
+        return null;
+      });
+  }
+
+  play.addEventListener('click', async () => {
     if (!page.ready) return;
+    const scriptText = await script;
     document.getElementById('cover').hidden = true;
     // The back gesture: one page of history of our own to step back from.
     history.pushState({ game: true }, '');
-    Module.callMain(gameArguments());
+    const args = gameArguments();
+    if (scriptText !== null) {
+      Module.FS.writeFile('/script.txt', scriptText);
+      args.push('--script', '/script.txt');
+    }
+    Module.callMain(args);
     if (query.has('freeze')) Module._gv_web_freeze_at(Number(query.get('freeze')));
     canvas.focus();
   });

@@ -1,5 +1,3 @@
-#include "TransferWorker.h"
-
 #include <curl/curl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "TransferWorker.h"
 
 namespace gv {
 

@@ -129,7 +129,8 @@ void TransferWorker::State::succeeded(emscripten_fetch_t* fetch) {
     result.body.assign(fetch->data, bytes);
     result.completed = true;
   }
-  if (a->job.progress && int64_t(bytes) > a->reported) a->job.progress(int64_t(bytes), int64_t(bytes));
+  if (a->job.progress && int64_t(bytes) > a->reported)
+    a->job.progress(int64_t(bytes), int64_t(bytes));
   a->owner->finish(a, std::move(result));
 }
 
@@ -142,8 +143,9 @@ void TransferWorker::State::failed(emscripten_fetch_t* fetch) {
   if (answered) {
     result.status = fetch->status;
     result.completed = true;
-    if (result.filePath.empty()) result.body.assign(fetch->data != nullptr ? fetch->data : "",
-                                                    fetch->data != nullptr ? size_t(fetch->numBytes) : 0);
+    if (result.filePath.empty())
+      result.body.assign(fetch->data != nullptr ? fetch->data : "",
+                         fetch->data != nullptr ? size_t(fetch->numBytes) : 0);
   } else {
     result.error = "no answer from the server";
   }
@@ -162,8 +164,8 @@ void TransferWorker::State::progressed(emscripten_fetch_t* fetch) {
     return;
   }
   // The page tells of every chunk; the main thread hears of real steps only.
-  const bool step = received - a->reported >= kProgressStep ||
-                    (received == expected && received > a->reported);
+  const bool step =
+      received - a->reported >= kProgressStep || (received == expected && received > a->reported);
   if (a->job.progress && received > 0 && step) {
     a->reported = received;
     a->job.progress(received, expected);

@@ -27,7 +27,8 @@ std::string part(CURLU* url, CURLUPart which) {
 bool parseUrl(const std::string& url, UrlParts& parts) {
   std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
   // No guessing: an address without a scheme is not an address.
-  if (!parsed || url.empty() || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+  if (!parsed || url.empty() ||
+      curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
     return false;
   parts.scheme = part(parsed.get(), CURLUPART_SCHEME);
   parts.host = part(parsed.get(), CURLUPART_HOST);

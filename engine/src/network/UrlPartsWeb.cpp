@@ -12,7 +12,7 @@ EM_JS(char*, readUrl, (const char* text), {
   let parts = "";
   try {
     const url = new URL(UTF8ToString(text));
-    parts = url.protocol.replace(/:$/, "").toLowerCase() + " " + url.hostname;
+    parts = url.protocol.replace(/ : $ /, "").toLowerCase() + " " + url.hostname;
   } catch (error) {
     return 0;
   }

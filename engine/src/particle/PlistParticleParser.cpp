@@ -80,9 +80,7 @@ const NumberKey* findNumberKey(std::string_view key) {
 }
 
 // Shortest round-trip text of a number, for problem lines.
-std::string numberText(double value) {
-  return shortestText(value);
-}
+std::string numberText(double value) { return shortestText(value); }
 
 // Key names come from the file: keep them short and on one line in the log.
 std::string quoted(std::string_view text) {

@@ -21,19 +21,20 @@ EM_JS(void, copyToIndexedDb, (), {
     const copy = function() {
       state.running = true;
       state.again = false;
-      FS.syncfs(false, function(error) {
-        state.running = false;
-        if (error) {
-          const text = String(error.message || error.code || error);
-          const bytes = lengthBytesUTF8(text) + 1;
-          const at = _malloc(bytes);
-          stringToUTF8(text, at, bytes);
-          _gv_writable_sync_failed(at);
-          _free(at);
-        }
-        if (Module.onWritableSynced) Module.onWritableSynced(!error);
-        if (state.again) copy();
-      });
+      FS.syncfs(
+          false, function(error) {
+            state.running = false;
+            if (error) {
+              const text = String(error.message || error.code || error);
+              const bytes = lengthBytesUTF8(text) + 1;
+              const at = _malloc(bytes);
+              stringToUTF8(text, at, bytes);
+              _gv_writable_sync_failed(at);
+              _free(at);
+            }
+            if (Module.onWritableSynced) Module.onWritableSynced(!error);
+            if (state.again) copy();
+          });
     };
     Module.gvPersistWritable = function() {
       if (state.running) {
