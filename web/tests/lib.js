@@ -22,7 +22,11 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'gv-web-test-'));
 const children = [];
 process.on('exit', () => {
   for (const child of children) child.kill();
-  fs.rmSync(work, { recursive: true, force: true });
+  try {
+    fs.rmSync(work, { recursive: true, force: true });
+  } catch (error) {
+    // A browser profile still being let go of; the folder is a temporary one.
+  }
 });
 
 function fail(message) {

@@ -12,7 +12,8 @@ EM_JS(char*, readUrl, (const char* text), {
   let parts = "";
   try {
     const url = new URL(UTF8ToString(text));
-    parts = url.protocol.replace(/ : $ /, "").toLowerCase() + " " + url.hostname;
+    // The protocol always ends in its colon.
+    parts = url.protocol.slice(0, -1).toLowerCase() + " " + url.hostname;
   } catch (error) {
     return 0;
   }
