@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the scene-file loader as a small set of files that may include
 // one another, as a tree and as a timeline, then runs the timeline on the tree through
 // every animation, so a hostile set of files can neither crash the loader, nor build past
-// its bound, nor leave a timeline pointing at freed nodes. A refused tree logs one line.
+// its bound, nor leave a timeline pointing at freed nodes. A refused tree logs one line (a
+// built one may log the parts it left out).
 //
 // Input: the text of "main.csb", then any number of "\n=== NAME\n" lines, each starting
 // the text of the file NAME (a plain file name), which the files before it may include.
@@ -65,13 +66,21 @@ std::vector<File> split(std::string_view input) {
   return files;
 }
 
+// The process's own folder, removed when the process ends.
 const std::string& folder() {
-  static const std::string path = [] {
-    std::string pattern = (fs::temp_directory_path() / "gv-fuzz-scene-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) __builtin_trap();
-    return pattern + "/";
-  }();
-  return path;
+  static const struct Folder {
+    std::string path;
+    Folder() {
+      std::string pattern = (fs::temp_directory_path() / "gv-fuzz-scene-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) __builtin_trap();
+      path = pattern + "/";
+    }
+    ~Folder() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+  } folder;
+  return folder.path;
 }
 
 size_t countNodes(const gv::Node* node) {

@@ -23,13 +23,21 @@ namespace fs = std::filesystem;
 
 int logLines = 0;
 
+// The process's own folder, removed when the process ends.
 const std::string& folder() {
-  static const std::string path = [] {
-    std::string pattern = (fs::temp_directory_path() / "gv-fuzz-store-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) __builtin_trap();
-    return pattern + "/";
-  }();
-  return path;
+  static const struct Folder {
+    std::string path;
+    Folder() {
+      std::string pattern = (fs::temp_directory_path() / "gv-fuzz-store-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) __builtin_trap();
+      path = pattern + "/";
+    }
+    ~Folder() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+  } folder;
+  return folder.path;
 }
 
 std::string readFile(const std::string& path) {

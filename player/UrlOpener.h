@@ -12,8 +12,8 @@ class UrlOpener {
   // Hands an address to the browser; 0 on success, as SDL_OpenURL answers.
   using Browser = std::function<int(const char* url)>;
 
-  // `browser` empty: a headless run, which opens nothing.
-  explicit UrlOpener(Browser browser = nullptr) : browser(std::move(browser)) {}
+  // `opener` empty: a headless run, which opens nothing.
+  explicit UrlOpener(Browser opener = nullptr) : browser(std::move(opener)) {}
   static UrlOpener forWindow();
 
   void open(const std::string& url) const;

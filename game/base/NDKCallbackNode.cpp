@@ -1,5 +1,8 @@
 #include "base/NDKCallbackNode.h"
 
-NDKCallbackNode::NDKCallbackNode(std::string group, std::string name, SEL_CallFuncND selector,
-                                 gv::Node* target)
-    : selector(selector), name(std::move(name)), group(std::move(group)), target(target) {}
+NDKCallbackNode::NDKCallbackNode(std::string groupName, std::string messageName,
+                                 SEL_CallFuncND callback, gv::Node* callbackTarget)
+    : selector(callback),
+      name(std::move(messageName)),
+      group(std::move(groupName)),
+      target(callbackTarget) {}

@@ -17,3 +17,9 @@ gv::Sequence* makeChain(const std::vector<Cue>& cues) {
   }
   return gv::Sequence::create(steps);
 }
+
+std::vector<Cue> followedBy(std::vector<Cue> first, std::vector<Cue> rest) {
+  first.insert(first.end(), std::make_move_iterator(rest.begin()),
+               std::make_move_iterator(rest.end()));
+  return first;
+}

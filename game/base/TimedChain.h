@@ -21,3 +21,7 @@ struct Cue {
 inline constexpr double kFollowingFrame = -1;
 
 gv::Sequence* makeChain(const std::vector<Cue>& cues);
+
+// One chain of `first`, then `rest`: the first wait of `rest` counts from the last cue of
+// `first`.
+std::vector<Cue> followedBy(std::vector<Cue> first, std::vector<Cue> rest);

@@ -37,8 +37,8 @@ class ExitPanel {
     bool yes = false;
   };
 
-  // `logTag` names the owner in the log lines about the stored exit list.
-  explicit ExitPanel(const char* logTag) : logTag(logTag) {}
+  // `ownerTag` names the owner in the log lines about the stored exit list.
+  explicit ExitPanel(const char* ownerTag) : logTag(ownerTag) {}
   ~ExitPanel();
   ExitPanel(const ExitPanel&) = delete;
   ExitPanel& operator=(const ExitPanel&) = delete;

@@ -205,7 +205,7 @@ void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls,
   downloader->setConnectionTimeout(kConnectTimeoutSeconds);
 }
 
-void Promotion::successCallback(const std::string& srcUrl, const std::string& storagePath,
+void Promotion::successCallback(const std::string& /*srcUrl*/, const std::string& /*storagePath*/,
                                 const std::string& identifier) {
   ++reportCount;
   if (identifier == kExitBatch) store().setBool(stored::downloadExitImageComplete.key, true);

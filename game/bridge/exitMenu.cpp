@@ -121,6 +121,10 @@ void exitMenu::close(std::function<void()> first) {
   if (menu != nullptr) menu->setEnabled(true);
 }
 
+void exitMenu::reopenSceneInputUnder(const exitMenu* dialog) {
+  if (dialog == nullptr || !dialog->isDialogOpen()) enableSceneTouch();
+}
+
 void exitMenu::squeezeHost() {
   SendMessageWithParams(BridgeMessages::kShowAd, nullptr);
   setSceneScale(hostLayer);

@@ -38,6 +38,9 @@ class exitMenu : public loadAd {
   void onFadeInDone() override {}
 
   bool isDialogOpen() const { return dialogOpen; }
+  // For a completion that ends a wait of its screen (a picture taken): scene input opens
+  // again unless `dialog` (may be null) is open, since its close reopens it.
+  static void reopenSceneInputUnder(const exitMenu* dialog);
   bool isDialogReady() const { return dialogReady; }
   bool hasTiles() const { return panel.hasTiles(); }
   int getAdRow() const { return panel.getAdRow(); }

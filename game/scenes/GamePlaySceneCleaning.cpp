@@ -25,25 +25,13 @@ GamePlaySceneCleaning::GamePlaySceneCleaning() : Screen(*findSceneProfile(kScene
 
 GamePlaySceneCleaning::~GamePlaySceneCleaning() = default;
 
-void GamePlaySceneCleaning::loadSceneTimelines() {
-  const char* files[kGroupCount] = {"cleaningPopup0.csb",     "cleaningDust.csb",
-                                    "cleaningDustArrow.csb",  "cleaningFurniture0.csb",
-                                    "cleaningFurniture1.csb", "cleaningPopup1.csb",
-                                    "cleaningVaseArrow.csb",  "cleaningLight.csb"};
-  for (int i = 0; i < kGroupCount; ++i) groupTimelines[i] = loadTimeline(files[i]);
-}
-
 void GamePlaySceneCleaning::findSceneNodes() {
-  findNumbered(groups, "ani", 0);
-  for (int i = 0; i < kGroupCount; ++i) {
-    if (groups[i] != nullptr) groupTimelines[i]->runOn(groups[i]);
-  }
-  groupTimelines[7]->play("idle", true);  // the lamp
+  getPanelTimeline(7)->play("idle", true);  // the lamp
 
   gv::Node* found[kToolCount] = {};
-  findNumbered(std::span(found).subspan(Brush, 3), "btn", 0, groups[1]);
-  findNumbered(std::span(found).subspan(FirstChair, kChairsPerSet), "chair", 0, groups[3]);
-  findNumbered(std::span(found).subspan(SecondSetChair, kChairsPerSet), "chair", 0, groups[4]);
+  findNumbered(std::span(found).subspan(Brush, 3), "btn", 0, getPanel(1));
+  findNumbered(std::span(found).subspan(FirstChair, kChairsPerSet), "chair", 0, getPanel(3));
+  findNumbered(std::span(found).subspan(SecondSetChair, kChairsPerSet), "chair", 0, getPanel(4));
   findNumbered(std::span(found).subspan(FirstVase, kVases), "flower", 0);
   for (gv::Node* tool : found) addTool(tool);
 
@@ -115,13 +103,13 @@ void GamePlaySceneCleaning::start() {
   subStep = 0;
   setStep(Step::Webs);
   sceneTimeline->play("enter", false);
-  groupTimelines[0]->play("enter", false);
+  getPanelTimeline(0)->play("enter", false);
   playEffect("jump_0.mp3");
   playEffectWithDelay("cleaning/s-popup.mp3", kVoiceDelay, this);
   runChain({
       {4.6,
        [this] {
-         groupTimelines[1]->play("enter", false);
+         getPanelTimeline(1)->play("enter", false);
          playEffect("move_sound.mp3");
          playEffectWithDelay("move_sound.mp3", 0.1666f, this);
          playEffectWithDelay("move_sound.mp3", 0.3333f, this);
@@ -133,7 +121,7 @@ void GamePlaySceneCleaning::start() {
          if (bride.node != nullptr)
            bride.node->runAction(gv::MoveTo::create(0.5, {1040, bride.home.y}));
          for (int i : {Brush, Sponge, Duster}) setToolHome(i, getTool(i)->getPosition());
-         groupTimelines[2]->play("idle0", true);
+         getPanelTimeline(2)->play("idle0", true);
          playEffect("cleaning/s-spiders.mp3");
          enableTouch();
        }},
@@ -141,7 +129,7 @@ void GamePlaySceneCleaning::start() {
 }
 
 void GamePlaySceneCleaning::pickUp() {
-  stopHintAtEnd(groupTimelines[2], numbered("idle", subStep));
+  stopHintAtEnd(getPanelTimeline(2), numbered("idle", subStep));
   pickUpTool(subStep, kHeldScale);
   playEffect(kToolSounds[subStep], true);
 }
@@ -175,7 +163,7 @@ void GamePlaySceneCleaning::onToolMoved(int tool, gv::Vec2 p) {
 }
 
 void GamePlaySceneCleaning::setArrowVisible(int arrow, bool visible) {
-  if (gv::Node* node = findNode(numbered("arrow", arrow), groups[2])) node->setVisible(visible);
+  if (gv::Node* node = findNode(numbered("arrow", arrow), getPanel(2))) node->setVisible(visible);
 }
 
 // Each completion sends the tool home first and then scales it back (the frame's
@@ -190,7 +178,7 @@ void GamePlaySceneCleaning::websDone() {
   step += 1;
   runChain({{0.5, [this] {
                enableTouch();
-               groupTimelines[2]->play("idle1", true);
+               getPanelTimeline(2)->play("idle1", true);
                playEffect("cleaning/s-water-clean.mp3");
              }}});
 }
@@ -204,7 +192,7 @@ void GamePlaySceneCleaning::stainDone() {
   step += 1;
   runChain({{0.5, [this] {
                enableTouch();
-               groupTimelines[2]->play(numbered("idle", subStep), true);
+               getPanelTimeline(2)->play(numbered("idle", subStep), true);
                playEffect("cleaning/s-dust-clean.mp3");
              }}});
 }
@@ -220,17 +208,17 @@ void GamePlaySceneCleaning::dustDone() {
       {0.5,
        [this] {
          playEffect("move_sound.mp3");
-         groupTimelines[1]->play("exit", false);
+         getPanelTimeline(1)->play("exit", false);
        }},
       {0.2,
        [this] {
          playEffect("jump_0.mp3");
-         groupTimelines[3]->play("enter", false);
+         getPanelTimeline(3)->play("enter", false);
          for (float at : {1.0f, 1.1f, 1.2f, 1.3f}) playEffectWithDelay("move_sound.mp3", at, this);
        }},
       {1.7,
        [this] {
-         groupTimelines[3]->play("idle0", true);
+         getPanelTimeline(3)->play("idle0", true);
          enableTouch();
        }},
   });
@@ -249,15 +237,15 @@ void GamePlaySceneCleaning::onToolDropped(int tool) {
       if (tool != Brush || webs.allBelow(kWebsNearlyClean)) return;
       if (webs.opacity(0) < kWebArrowGone) setArrowVisible(1, false);
       if (webs.opacity(1) < kWebArrowGone) setArrowVisible(2, false);
-      runChain({{0.5, [this] { groupTimelines[2]->play("idle0", true); }}});
+      runChain({{0.5, [this] { getPanelTimeline(2)->play("idle0", true); }}});
       break;
     case Step::Stain:
       if (particles[0] != nullptr) particles[0]->stopSystem();
-      runChain({{0.5, [this] { groupTimelines[2]->play(numbered("idle", subStep), true); }}});
+      runChain({{0.5, [this] { getPanelTimeline(2)->play(numbered("idle", subStep), true); }}});
       break;
     case Step::Dust:
       if (particles[1] != nullptr) particles[1]->stopSystem();
-      groupTimelines[2]->play(numbered("idle", subStep), true);
+      getPanelTimeline(2)->play(numbered("idle", subStep), true);
       break;
     default:
       break;
@@ -266,7 +254,7 @@ void GamePlaySceneCleaning::onToolDropped(int tool) {
 
 void GamePlaySceneCleaning::placeChair(int set) {
   const int first = kSetFirstTool[set];
-  gv::Timeline* furniture = groupTimelines[kSetGroup[set]];
+  gv::Timeline* furniture = getPanelTimeline(kSetGroup[set]);
   acceptTap();
   furniture->play(numbered("placed", subStep - first), false);
   subStep += 1;
@@ -288,12 +276,12 @@ void GamePlaySceneCleaning::placeChair(int set) {
     setStep(Step::ChairsTwo);
     after.push_back({3, [this] {
                        playEffect("jump_0.mp3");
-                       groupTimelines[4]->play("enter", false);
+                       getPanelTimeline(4)->play("enter", false);
                        for (float at : {1.0f, 1.1f, 1.2f, 1.3f})
                          playEffectWithDelay("move_sound.mp3", at, this);
                      }});
     after.push_back({1.7, [this] {
-                       groupTimelines[4]->play("idle0", true);
+                       getPanelTimeline(4)->play("idle0", true);
                        enableTouch();
                      }});
   } else {
@@ -327,19 +315,9 @@ void GamePlaySceneCleaning::setVase() {
     });
     return;
   }
-  Character& bride = character(0);
-  runChain({
-      {0,
-       [this, &bride] {
-         playEffect("whooshOut.mp3");
-         if (bride.node != nullptr) resetPosition(bride.node, bride.home);
-       }},
-      {0.5, [&bride] { bride.timeline->play("wave", false); }},
-      {3.5,
-       [this, &bride] {
-         groupTimelines[5]->play("enter", false);
-         bride.timeline->play("idle", true);
-       }},
+  // The bride comes back; the menu card's pop-up enters as she settles into her idle.
+  std::vector<Cue> afterArrival = {
+      {0, [this] { getPanelTimeline(5)->play("enter", false); }},
       {4.6667,
        [this] {
          playEffect("cleaning/s-popup-2.mp3");
@@ -350,7 +328,8 @@ void GamePlaySceneCleaning::setVase() {
          sceneTimeline->play("menuIdle", true);
          enableTouch();
        }},
-  });
+  };
+  runChain(followedBy(characterArrival(0, 0, true), std::move(afterArrival)));
 }
 
 void GamePlaySceneCleaning::openMenuCard() {

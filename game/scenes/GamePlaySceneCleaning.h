@@ -20,7 +20,6 @@ class Timeline;
 class GamePlaySceneCleaning : public Screen<GamePlaySceneCleaning, GameSceneFrame> {
  public:
   static constexpr int kSceneNumber = 3;
-  static constexpr int kGroupCount = 8;
   static constexpr int kToolCount = 14;
   static constexpr int kDirtCount = 4;
   // The rubs' thresholds: each rub steps while above its stop and is done at 9 or less.
@@ -54,13 +53,13 @@ class GamePlaySceneCleaning : public Screen<GamePlaySceneCleaning, GameSceneFram
   GamePlaySceneCleaning();
   ~GamePlaySceneCleaning() override;
 
-  gv::Node* getGroup(int i) const { return groups[i]; }
-  gv::Timeline* getGroupTimeline(int i) const { return groupTimelines[i]; }
+  // The design's word for the scene's panels.
+  gv::Node* getGroup(int n) const { return getPanel(n); }
+  gv::Timeline* getGroupTimeline(int n) const { return getPanelTimeline(n); }
   gv::Node* getDirt(int i) const { return dirt[i]; }
   gv::ParticleSystem* getParticles(int i) const { return particles[i]; }
 
  protected:
-  void loadSceneTimelines() override;
   void findSceneNodes() override;
   void playIntro() override;
   bool onTaskTouch(gv::Vec2 p) override;
@@ -79,8 +78,6 @@ class GamePlaySceneCleaning : public Screen<GamePlaySceneCleaning, GameSceneFram
   void dustDone();
   void setArrowVisible(int arrow, bool visible);  // "arrow1", "arrow2" of the hints
 
-  gv::Node* groups[kGroupCount] = {};
-  gv::RefPtr<gv::Timeline> groupTimelines[kGroupCount];
   gv::Node* dirt[kDirtCount] = {};
   gv::ParticleSystem* particles[2] = {};  // "dustP0" under the sponge, "dustP1" under the duster
   OpacityRub webs{OpacityRub::Way::Off, kCleanAt};

@@ -73,48 +73,24 @@ gv::Vec2 GamePlaySceneDressup::offstagePosition(int /*k*/, gv::Vec2 /*home*/) co
 
 void GamePlaySceneDressup::playIntro() {
   playEffect("dressup/s-start.mp3");
-  Character& bride = character(kBride);
-  runChain({
-      {0,
-       [&bride] {
-         if (bride.node != nullptr) resetPosition(bride.node, bride.home, false);
-       }},
-      {0.5, [&bride] { bride.timeline->play("wave", false); }},
-      {3.5,
-       [this, &bride] {
-         bride.timeline->play("idle", true);
-         sceneTimeline->play("enter", false);
-       }},
+  // The scene's grid enters as the bride settles into her idle.
+  std::vector<Cue> afterArrival = {
+      {0, [this] { sceneTimeline->play("enter", false); }},
       {1.4,
        [this] {
          enableTouch();
          startRandomExpressions();
        }},
-  });
+  };
+  runChain(followedBy(characterArrival(kBride, 0, false), std::move(afterArrival)));
 }
 
 bool GamePlaySceneDressup::onTaskTouch(gv::Vec2 p) {
-  if (openGridCategoryAt(grid, categoryButtons, p)) return true;
-  const PagedItemGrid::Hit hit = grid.tap(p);
-  switch (hit.what) {
-    case PagedItemGrid::Tap::PageUp:
-    case PagedItemGrid::Tap::PageDown:
-      restTouchFeedback();
-      break;
-    case PagedItemGrid::Tap::Item: {
-      playEffect(selectionSound);
-      restTouchFeedback();
-      playEffect(completionSound);
-      const int c = grid.category();
-      updateTexture(c, grid.itemFile(c, hit.item), hit.thumbnail, placedItems[c]);
-      captureButton->setScale(1);
-      grid.close();
-      break;
-    }
-    case PagedItemGrid::Tap::Nothing:
-      break;  // free play: a miss says nothing
-  }
-  return true;
+  tapItemGrid(grid, categoryButtons, p, [this](int category, int item, gv::Sprite* thumbnail) {
+    updateTexture(category, grid.itemFile(category, item), thumbnail, placedItems[category]);
+    captureButton->setScale(1);
+  });
+  return true;  // free play: a miss says nothing
 }
 
 void GamePlaySceneDressup::updateTexture(int category, const std::string& file,

@@ -29,21 +29,11 @@ GamePlaySceneHotel::GamePlaySceneHotel() : Screen(*findSceneProfile(kSceneNumber
 
 GamePlaySceneHotel::~GamePlaySceneHotel() = default;
 
-void GamePlaySceneHotel::loadSceneTimelines() {
-  const char* files[kPanelCount] = {"hotelPopup0.csb", "hotelCamera.csb", "hotelPopup1.csb",
-                                    "hotelShopping.csb", "hotelShoppingArrow.csb"};
-  for (int i = 0; i < kPanelCount; ++i) panelTimelines[i] = loadTimeline(files[i]);
-}
-
 void GamePlaySceneHotel::findSceneNodes() {
-  findNumbered(panels, "ani", 0);
-  for (int i = 0; i < kPanelCount; ++i) {
-    if (panels[i] != nullptr) panelTimelines[i]->runOn(panels[i]);
-  }
   gv::Node* items[kItemCount] = {};
-  findNumbered(items, "shoppingItem", 0, panels[Shopping]);
+  findNumbered(items, "shoppingItem", 0, getPanel(Shopping));
   for (gv::Node* item : items) addTool(item);
-  findNumbered(carts, "shoppingCart", 0, panels[Shopping]);
+  findNumbered(carts, "shoppingCart", 0, getPanel(Shopping));
   if (carts[0] != nullptr) carts[0]->setLocalZOrder(kInCartZOrder - 1);
   if (carts[1] != nullptr) carts[1]->setLocalZOrder(kInCartZOrder + 1);
   gv::Node* found[kSparkleCount] = {};
@@ -91,12 +81,12 @@ void GamePlaySceneHotel::playIntro() {
   runChain(characterArrival(Bride, 0, true));
   std::vector<Cue> groom = characterArrival(Groom, 1, true);
   groom.push_back({0, [this] {
-                     panelTimelines[Popup0]->play("enter", false);
+                     getPanelTimeline(Popup0)->play("enter", false);
                      playEffect("jump_0.mp3");
                      playEffectWithDelay("hotel/p1.mp3", kVoiceDelay, this);
                    }});
   groom.push_back({4.5, [this] {
-                     panelTimelines[Camera]->play("hotel/idle", true);
+                     getPanelTimeline(Camera)->play("hotel/idle", true);
                      enableTouch();
                      playEffect("hotel/take-picture.mp3");
                      startRandomExpressions();
@@ -124,7 +114,7 @@ bool GamePlaySceneHotel::onTaskTouch(gv::Vec2 p) {
 void GamePlaySceneHotel::takePictures() {
   acceptTap();
   setStep(Step::Shopping);
-  panelTimelines[Camera]->play("work", false);
+  getPanelTimeline(Camera)->play("work", false);
   if (cameraProp != nullptr) cameraProp->setVisible(false);
   runChain({
       {0.66, [this] { playEffect("hotel/Camera.mp3"); }},
@@ -137,7 +127,7 @@ void GamePlaySceneHotel::takePictures() {
       {6.6667, nullptr},
       {0.4,
        [this] {
-         panelTimelines[Popup1]->play("enter", false);
+         getPanelTimeline(Popup1)->play("enter", false);
          playEffect("jump_0.mp3");
          playEffectWithDelay("hotel/p2.mp3", kVoiceDelay, this);
        }},
@@ -158,7 +148,7 @@ void GamePlaySceneHotel::takePictures() {
       {2.9,
        [this] {
          subStep = 0;
-         panelTimelines[ShoppingArrow]->play("idle1", true);
+         getPanelTimeline(ShoppingArrow)->play("idle1", true);
          enableTouch();
        }},
   });
@@ -169,11 +159,11 @@ void GamePlaySceneHotel::openShop() {
     if (sparkle != nullptr) sparkle->resetSystem();
   }
   runChain(characterArrival(ShopBoy, 0, true));
-  panelTimelines[Shopping]->play("enter", false);
+  getPanelTimeline(Shopping)->play("enter", false);
 }
 
 void GamePlaySceneHotel::pickUpItem() {
-  stopHintAtEnd(panelTimelines[ShoppingArrow], numbered("idle", subStep + 1));
+  stopHintAtEnd(getPanelTimeline(ShoppingArrow), numbered("idle", subStep + 1));
   pickUpTool(subStep, getTool(subStep)->getScaleX());
 }
 
@@ -191,7 +181,7 @@ void GamePlaySceneHotel::putInCart() {
   // The landing runs on the item itself.
   dropIntoCart(
       item, kCartLanding, getTool(item),
-      [this, item] { panelTimelines[Shopping]->play(numbered("work", item + 1), false); },
+      [this, item] { getPanelTimeline(Shopping)->play(numbered("work", item + 1), false); },
       [this] { nextItem(); });
 }
 
@@ -201,7 +191,7 @@ void GamePlaySceneHotel::nextItem() {
     showStoryPage();  // and it stays: task input stays closed for good
     return;
   }
-  panelTimelines[ShoppingArrow]->play(numbered("idle", subStep + 1), true);
+  getPanelTimeline(ShoppingArrow)->play(numbered("idle", subStep + 1), true);
   enableTouch();
   if (subStep == kSwapAfterItems) swapShopRigs();
 }
@@ -219,5 +209,5 @@ bool GamePlaySceneHotel::dropTarget(int tool, gv::Vec2& where) const {
 }
 
 void GamePlaySceneHotel::onToolDropped(int /*tool*/) {
-  panelTimelines[ShoppingArrow]->play(numbered("idle", subStep + 1), true);
+  getPanelTimeline(ShoppingArrow)->play(numbered("idle", subStep + 1), true);
 }

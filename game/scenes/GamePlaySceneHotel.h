@@ -18,7 +18,6 @@ class Timeline;
 class GamePlaySceneHotel : public Screen<GamePlaySceneHotel, GameSceneFrame> {
  public:
   static constexpr int kSceneNumber = 10;
-  static constexpr int kPanelCount = 5;  // "ani0".."ani4"
   static constexpr int kItemCount = 10;
   static constexpr int kSparkleCount = 10;
   // Both in design points: the camera's against the touch in layer space, the cart's
@@ -31,6 +30,7 @@ class GamePlaySceneHotel : public Screen<GamePlaySceneHotel, GameSceneFrame> {
   enum class Step { Camera, Shopping };
   // Characters in the frame's order: the couple, then the small pair inside the shop.
   enum Rig { Groom, Bride, ShopBoy, ShopGirl };
+  // The panels "ani0".."ani4", in the order of their files in the scene's profile row.
   enum Panel { Popup0, Camera, Popup1, Shopping, ShoppingArrow };
 
   // Where an item let go outside the cart slides back to, in the shop's space.
@@ -48,15 +48,12 @@ class GamePlaySceneHotel : public Screen<GamePlaySceneHotel, GameSceneFrame> {
 
   void onEnter() override;
 
-  gv::Node* getPanel(int i) const { return panels[i]; }
-  gv::Timeline* getPanelTimeline(int i) const { return panelTimelines[i]; }
   gv::Node* getItem(int i) const { return getTool(i); }
   gv::Node* getCart(int i) const { return carts[i]; }
   gv::ParticleSystem* getShopSparkle(int i) const { return sparkles[i]; }
   gv::Node* getCameraProp() const { return cameraProp; }
 
  protected:
-  void loadSceneTimelines() override;
   void findSceneNodes() override;
   gv::Vec2 offstagePosition(int k, gv::Vec2 home) const override;
   void playIntro() override;
@@ -75,8 +72,6 @@ class GamePlaySceneHotel : public Screen<GamePlaySceneHotel, GameSceneFrame> {
   // The bride's camera: "full/lower/upper", the children tagged 313, 314 and 315, "cam".
   gv::Node* findCameraProp(gv::Node* bride) const;
 
-  gv::Node* panels[kPanelCount] = {};
-  gv::RefPtr<gv::Timeline> panelTimelines[kPanelCount];
   gv::Node* carts[2] = {};
   gv::ParticleSystem* sparkles[kSparkleCount] = {};
   gv::Node* shopBackground = nullptr;

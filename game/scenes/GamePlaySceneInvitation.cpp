@@ -50,40 +50,24 @@ GamePlaySceneInvitation::GamePlaySceneInvitation() : Screen(*findSceneProfile(kS
 
 GamePlaySceneInvitation::~GamePlaySceneInvitation() = default;
 
-void GamePlaySceneInvitation::loadSceneTimelines() {
-  const char* files[kGroupCount + 1] = {nullptr,
-                                        "invitationDrapes.csb",
-                                        "invitationLunch.csb",
-                                        "invitationPopup0.csb",
-                                        "invitationPopup1.csb",
-                                        "invitationShopping.csb",
-                                        "invitationCard.csb",
-                                        "invitationPopup2.csb",
-                                        "invitationShoppingArrow.csb"};
-  for (int i = 1; i <= kGroupCount; ++i) groupTimelines[i] = loadTimeline(files[i]);
-}
-
 void GamePlaySceneInvitation::findSceneNodes() {
-  findNumbered(std::span(groups).subspan(1), "ani", 1);
-  for (int i = 1; i <= kGroupCount; ++i) {
-    if (groups[i] != nullptr) groupTimelines[i]->runOn(groups[i]);
-  }
-  groupTimelines[Drapes]->play("idle", true);
+  getPanelTimeline(Drapes)->play("idle", true);
 
   gv::Node* found[kToolCount] = {};
   findNumbered(std::span(found).subspan(StartButton, 2), "btn", 0);
-  findNumbered(std::span(found).subspan(FirstTreat, 3), "eatable", 0, groups[Lunch]);
-  findNumbered(std::span(found).subspan(FirstItem, 7), "shoppingItem", 0, groups[Shop]);
-  findNumbered(std::span(found).subspan(FirstPartButton, kPartButtonCount), "btn", 0, groups[Card]);
+  findNumbered(std::span(found).subspan(FirstTreat, 3), "eatable", 0, getPanel(Lunch));
+  findNumbered(std::span(found).subspan(FirstItem, 7), "shoppingItem", 0, getPanel(Shop));
+  findNumbered(std::span(found).subspan(FirstPartButton, kPartButtonCount), "btn", 0,
+               getPanel(Card));
   for (gv::Node* tool : found) addTool(tool);
   for (int i : {StartButton, ShoppingButton}) {
     setPositionScreenLeft(getTool(i), getToolHome(i), 0);
   }
 
-  gv::Node* card = findNode("bg", groups[Card]);
+  gv::Node* card = findNode("bg", getPanel(Card));
   doneButton = findNode("btn3", card);
   // The grid starts on part 0, page 0, hidden, whatever the part buttons have not done yet.
-  grid.build(findNode("grid", groups[Card]),
+  grid.build(findNode("grid", getPanel(Card)),
              {.pages = kPageCount,
               .slots = {{123, 343}, {123, 177}},
               .folders = {"invitationScene/0-card/", "invitationScene/1-decoration/",
@@ -162,20 +146,20 @@ bool GamePlaySceneInvitation::onTaskTouch(gv::Vec2 p) {
 
 void GamePlaySceneInvitation::startLunch() {
   acceptTap();
-  groupTimelines[Lunch]->play("enter", false);
+  getPanelTimeline(Lunch)->play("enter", false);
   sendButtonAway(StartButton);
   setStep(Step::FeedGirl1);
   runChain({{0.15, [this] {
                for (int i = FirstTreat; i < FirstTreat + 3; ++i)
                  setToolHome(i, getTool(i)->getPosition());
-               groupTimelines[Lunch]->play("idle0", true);
+               getPanelTimeline(Lunch)->play("idle0", true);
                enableTouch();
              }}});
 }
 
 void GamePlaySceneInvitation::pickUpTreat() {
   const int treat = step - 1;
-  stopHintAtEnd(groupTimelines[Lunch], numbered("idle", treat));
+  stopHintAtEnd(getPanelTimeline(Lunch), numbered("idle", treat));
   subStep = FirstTreat + treat;
   pickUpTool(subStep, getTool(subStep)->getScaleX());
 }
@@ -214,10 +198,10 @@ void GamePlaySceneInvitation::feed(const Treat& treat) {
          enableTouch();
          switch (treat.tool - FirstTreat) {
            case 0:
-             groupTimelines[Lunch]->play("idle1", true);
+             getPanelTimeline(Lunch)->play("idle1", true);
              break;
            case 1:
-             groupTimelines[Lunch]->play("idle2", true);
+             getPanelTimeline(Lunch)->play("idle2", true);
              break;
            default:
              bringButtonBack(ShoppingButton);
@@ -230,7 +214,7 @@ void GamePlaySceneInvitation::feed(const Treat& treat) {
 
 void GamePlaySceneInvitation::endLunch() {
   acceptTap();
-  groupTimelines[Lunch]->play("exit", false);
+  getPanelTimeline(Lunch)->play("exit", false);
   sendButtonAway(ShoppingButton);
   setStep(Step::Shopping);
   Character& girl1 = character(kGirl1);
@@ -239,13 +223,13 @@ void GamePlaySceneInvitation::endLunch() {
   runChain({
       {0.4,
        [this] {
-         groupTimelines[Popup0]->play("enter", false);
+         getPanelTimeline(Popup0)->play("enter", false);
          playEffect("jump_0.mp3");
          playEffectWithDelay("invitation-card-making/s-popups3.mp3", kVoiceDelay, this);
        }},
       {5.3,
        [this] {
-         groupTimelines[Popup1]->play("enter", false);
+         getPanelTimeline(Popup1)->play("enter", false);
          playEffect("jump_0.mp3");
          playEffectWithDelay("invitation-card-making/s-popups1.mp3", kVoiceDelay, this);
        }},
@@ -263,14 +247,14 @@ void GamePlaySceneInvitation::endLunch() {
       {0.4,
        [this, &girl3] {
          if (girl3.node != nullptr) resetPosition(girl3.node, {169, 478});
-         groupTimelines[Shop]->play("enter", false);
+         getPanelTimeline(Shop)->play("enter", false);
          playEffect("whooshOut.mp3");
        }},
       {2.2,
        [this, &girl3] {
          subStep = FirstItem;
-         if (gv::Node* cart = findNode("shoppingCart1", groups[Shop])) cart->setLocalZOrder(5);
-         groupTimelines[ShopArrow]->play("idle1", true);
+         if (gv::Node* cart = findNode("shoppingCart1", getPanel(Shop))) cart->setLocalZOrder(5);
+         getPanelTimeline(ShopArrow)->play("idle1", true);
          girl3.timeline->play("wave", false);
          enableTouch();
        }},
@@ -279,7 +263,7 @@ void GamePlaySceneInvitation::endLunch() {
 }
 
 void GamePlaySceneInvitation::pickUpItem() {
-  stopHintAtEnd(groupTimelines[ShopArrow], numbered("idle", subStep - 4));
+  stopHintAtEnd(getPanelTimeline(ShopArrow), numbered("idle", subStep - 4));
   pickUpTool(subStep, getTool(subStep)->getScaleX());
 }
 
@@ -288,7 +272,7 @@ void GamePlaySceneInvitation::putInCart() {
   // The chain runs on the layer, so that leaving the scene stops it.
   dropIntoCart(
       subStep, kInTheCart, this,
-      [this] { groupTimelines[Shop]->play(numbered("work", subStep - 4), false); },
+      [this] { getPanelTimeline(Shop)->play(numbered("work", subStep - 4), false); },
       [this] { itemInCart(); });
 }
 
@@ -297,19 +281,19 @@ void GamePlaySceneInvitation::itemInCart() {
   Character& girl2 = character(kGirl2);
   Character& girl3 = character(kGirl3);
   if (subStep == LastItem + 1) {
-    groupTimelines[Shop]->play("exit", false);
+    getPanelTimeline(Shop)->play("exit", false);
     if (girl2.node != nullptr) girl2.node->runAction(gv::MoveTo::create(0.5, {-200, 380}));
     runChain({
         {0.5,
          [this] {
            if (gv::Node* shop = findNode("bg1")) shop->runAction(gv::FadeOut::create(0.3));
          }},
-        {0.3, [this] { groupTimelines[Card]->play("enter", false); }},
+        {0.3, [this] { getPanelTimeline(Card)->play("enter", false); }},
         {1.333,
          [this] {
            setStep(Step::CardDesign);
            enableTouch();
-           groupTimelines[Card]->play("idle", true);
+           getPanelTimeline(Card)->play("idle", true);
            runChain(characterArrival(kGirl1, 3, false));
            runChain(characterArrival(kGirl2, 1, false));
            runChain(characterArrival(kGirl3, 2, false));
@@ -317,7 +301,7 @@ void GamePlaySceneInvitation::itemInCart() {
     });
     return;
   }
-  groupTimelines[ShopArrow]->play(numbered("idle", subStep - 4), true);
+  getPanelTimeline(ShopArrow)->play(numbered("idle", subStep - 4), true);
   enableTouch();
   if (subStep == FirstItem + 3 && girl3.node != nullptr) {
     // After the third item the fair friend goes and the dark-haired one comes.
@@ -340,44 +324,29 @@ bool GamePlaySceneInvitation::dropTarget(int tool, gv::Vec2& where) const {
 
 void GamePlaySceneInvitation::onToolDropped(int /*tool*/) {
   if (currentStep<Step>() == Step::Shopping)
-    groupTimelines[ShopArrow]->play(numbered("idle", subStep - 4), true);
+    getPanelTimeline(ShopArrow)->play(numbered("idle", subStep - 4), true);
 }
 
 void GamePlaySceneInvitation::designCard(gv::Vec2 p) {
   if (hits(doneButton, p)) finishCard();  // and the rules below still apply
   gv::Node* const parts[kPartButtonCount] = {getTool(FirstPartButton), getTool(FirstPartButton + 1),
                                              getTool(FirstPartButton + 2)};
-  if (openGridCategoryAt(grid, parts, p)) return;
-  const PagedItemGrid::Hit hit = grid.tap(p);
-  switch (hit.what) {
-    case PagedItemGrid::Tap::PageUp:
-    case PagedItemGrid::Tap::PageDown:
-      restTouchFeedback();
-      return;
-    case PagedItemGrid::Tap::Item: {
-      playEffect(selectionSound);
-      restTouchFeedback();
-      playEffect(completionSound);
-      if (gv::Sprite* placed = placedParts[grid.category()]) {
-        placed->setVisible(true);
-        placed->setTexture(grid.itemFile(grid.category(), hit.item));
-      }
-      grid.close();
-      return;
+  tapItemGrid(grid, parts, p, [this](int part, int item, gv::Sprite* /*thumbnail*/) {
+    if (gv::Sprite* placed = placedParts[part]) {
+      placed->setVisible(true);
+      placed->setTexture(grid.itemFile(part, item));
     }
-    case PagedItemGrid::Tap::Nothing:
-      break;
-  }
+  });
 }
 
 void GamePlaySceneInvitation::finishCard() {
   closeTaskInput();
-  groupTimelines[Card]->play("exit", false);
+  getPanelTimeline(Card)->play("exit", false);
   playEffect("success_1.mp3");
   runChain({
       {1,
        [this] {
-         groupTimelines[Popup2]->play("enter", false);
+         getPanelTimeline(Popup2)->play("enter", false);
          playEffect("jump_0.mp3");
          playEffectWithDelay("invitation-card-making/s-popups2.mp3", kVoiceDelay, this);
        }},

@@ -20,7 +20,6 @@ class Timeline;
 class GamePlaySceneInvitation : public Screen<GamePlaySceneInvitation, GameSceneFrame> {
  public:
   static constexpr int kSceneNumber = 2;
-  static constexpr int kGroupCount = 8;  // "ani1".."ani8"
   static constexpr int kToolCount = 15;
   // The card's grid: three parts of three pages of two.
   static constexpr int kPageCount = 3;
@@ -49,7 +48,8 @@ class GamePlaySceneInvitation : public Screen<GamePlaySceneInvitation, GameScene
     LastItem = 11,
     FirstPartButton = 12
   };
-  // The named groups, groups[1..8].
+  // The groups "ani1".."ani8", the scene's panels, in the order of their files in the scene's
+  // profile row.
   enum Group { Drapes = 1, Lunch, Popup0, Popup1, Shop, Card, Popup2, ShopArrow };
 
   // One treat of the lunch.
@@ -68,14 +68,14 @@ class GamePlaySceneInvitation : public Screen<GamePlaySceneInvitation, GameScene
   GamePlaySceneInvitation();
   ~GamePlaySceneInvitation() override;
 
-  gv::Node* getGroup(int i) const { return groups[i]; }
-  gv::Timeline* getGroupTimeline(int i) const { return groupTimelines[i]; }
+  // The design's word for the scene's panels.
+  gv::Node* getGroup(int n) const { return getPanel(n); }
+  gv::Timeline* getGroupTimeline(int n) const { return getPanelTimeline(n); }
   const PagedItemGrid& getGrid() const { return grid; }
   gv::Sprite* getPlacedPart(int c) const { return placedParts[c]; }
   gv::Node* getDoneButton() const { return doneButton; }
 
  protected:
-  void loadSceneTimelines() override;
   void findSceneNodes() override;
   gv::Vec2 offstagePosition(int k, gv::Vec2 home) const override;
   void playIntro() override;
@@ -98,8 +98,6 @@ class GamePlaySceneInvitation : public Screen<GamePlaySceneInvitation, GameScene
   void bringButtonBack(int tool);
   void sendButtonAway(int tool);
 
-  gv::Node* groups[kGroupCount + 1] = {};  // numbered from 1, as the nodes are
-  gv::RefPtr<gv::Timeline> groupTimelines[kGroupCount + 1];
   gv::Node* doneButton = nullptr;
   gv::Sprite* placedParts[kPartCount] = {};
   PagedItemGrid grid;

@@ -50,16 +50,11 @@ gv::Vec2 GamePlaySceneMakeup::offstagePosition(int /*k*/, gv::Vec2 /*home*/) con
 
 void GamePlaySceneMakeup::playIntro() {
   playEffect("makeup/s-start.mp3");
+  // As the bride settles into her idle her lips open and the scene's grid enters.
   Character& bride = character(kBride);
-  runChain({
+  std::vector<Cue> afterArrival = {
       {0,
-       [&bride] {
-         if (bride.node != nullptr) resetPosition(bride.node, bride.home, false);
-       }},
-      {0.5, [&bride] { bride.timeline->play("wave", false); }},
-      {3.5,
        [this, &bride] {
-         bride.timeline->play("idle", true);
          if (placedItems[Lipstick] != nullptr) placedItems[Lipstick]->setVisible(true);
          if (bride.node != nullptr) {
            const std::string lips = std::string(kFacePath) + "/lips/";
@@ -73,32 +68,17 @@ void GamePlaySceneMakeup::playIntro() {
          enableTouch();
          startRandomExpressions();
        }},
-  });
+  };
+  runChain(followedBy(characterArrival(kBride, 0, false), std::move(afterArrival)));
 }
 
 bool GamePlaySceneMakeup::onTaskTouch(gv::Vec2 p) {
-  if (openGridCategoryAt(grid, categoryButtons, p)) return true;
-  const PagedItemGrid::Hit hit = grid.tap(p);
-  switch (hit.what) {
-    case PagedItemGrid::Tap::PageUp:
-    case PagedItemGrid::Tap::PageDown:
-      restTouchFeedback();
-      break;
-    case PagedItemGrid::Tap::Item:
-      putOn(grid.category(), hit.item);
-      grid.close();
-      break;
-    case PagedItemGrid::Tap::Nothing:
-      break;  // free play: a miss says nothing
-  }
-  return true;
+  tapItemGrid(grid, categoryButtons, p,
+              [this](int category, int item, gv::Sprite* /*thumbnail*/) { putOn(category, item); });
+  return true;  // free play: a miss says nothing
 }
 
 void GamePlaySceneMakeup::putOn(int category, int item) {
-  playEffect(selectionSound);
-  tapSparkle->stopSystem();
-  resetEyesPosition();
-  playEffect(completionSound);
   const std::string file = grid.itemFile(category, item);
   gv::Sprite* placed = placedItems[category];
   if (category == Lens) {

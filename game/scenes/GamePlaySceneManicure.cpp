@@ -15,13 +15,22 @@ constexpr int kBottleBelow = 5;  // under the held brush
 
 }  // namespace
 
+using Way = OpacityRub::Way;
+using Layers = GamePlaySceneManicure::Layers;
+using M = GamePlaySceneManicure;
+// Step, the held tool's sound, the area rubbed, the way, the layers first..last - 1, the
+// deciding layer, what follows.
 const GamePlaySceneManicure::Drag GamePlaySceneManicure::kDrags[6] = {
-    {Step::Soap, "manicure/soap.mp3", kHandRect},
-    {Step::Towel, "manicure/towel.mp3", kHandRect},
-    {Step::HandRemover, "manicure/polish-remover.mp3", kNailRect},
-    {Step::HandBrush, "manicure/paint-brush.mp3", kNailRect},
-    {Step::FootRemover, "manicure/polish-remover.mp3", kToeRect},
-    {Step::FootBrush, "manicure/paint-brush.mp3", kToeRect},
+    {Step::Soap, "manicure/soap.mp3", kHandRect, Way::On, Layers::Hand, 0, 1, 0, &M::soaped},
+    {Step::Towel, "manicure/towel.mp3", kHandRect, Way::Off, Layers::Hand, 1, 2, 1, &M::dried},
+    {Step::HandRemover, "manicure/polish-remover.mp3", kNailRect, Way::Off, Layers::Hand, 2, 3, 2,
+     &M::polishRemoved},
+    {Step::HandBrush, "manicure/paint-brush.mp3", kNailRect, Way::On, Layers::Hand, 3, kHandLayers,
+     3, &M::handPainted},
+    {Step::FootRemover, "manicure/polish-remover.mp3", kToeRect, Way::Off, Layers::OldToePolish, 0,
+     kToes, 3, &M::polishRemoved},
+    {Step::FootBrush, "manicure/paint-brush.mp3", kToeRect, Way::On, Layers::ToePolish, 0, kToes, 0,
+     &M::footPainted},
 };
 
 GamePlaySceneManicure::GamePlaySceneManicure() : Screen(*findSceneProfile(kSceneNumber)) {}
@@ -32,30 +41,20 @@ gv::Node* GamePlaySceneManicure::getBottle(int panel, bool colour) const {
   return bottles[panel == Foot ? 1 : 0][colour ? 1 : 0];
 }
 
-void GamePlaySceneManicure::loadSceneTimelines() {
-  const char* files[kPanelCount] = {"manicureHand.csb", "manicureHandArrow.csb", "manicureFoot.csb",
-                                    "manicureFootArrow.csb"};
-  for (int i = 0; i < kPanelCount; ++i) panelTimelines[i] = loadTimeline(files[i]);
-}
-
 void GamePlaySceneManicure::findSceneNodes() {
   if (gv::Node* clock = findNode("clock")) {
     makeClockLive(findNode("needleSecond", clock), findNode("needleMinute", clock),
                   findNode("needleHour", clock));
   }
-  findNumbered(panels, "ani", 0);
-  for (int i = 0; i < kPanelCount; ++i) {
-    if (panels[i] != nullptr) panelTimelines[i]->runOn(panels[i]);
-  }
-  gv::Node* tools[9] = {};
-  findNumbered(std::span(tools).subspan(0, 6), "btn", 0, panels[Hand]);
-  findNumbered(std::span(tools).subspan(6, 3), "btn", 0, panels[Foot]);
-  for (gv::Node* tool : tools) addTool(tool);
+  gv::Node* toolNodes[9] = {};
+  findNumbered(std::span(toolNodes).subspan(0, 6), "btn", 0, getPanel(Hand));
+  findNumbered(std::span(toolNodes).subspan(6, 3), "btn", 0, getPanel(Foot));
+  for (gv::Node* tool : toolNodes) addTool(tool);
   handButton = findNode("btn0");
   footButton = findNode("btn1");
 
-  gv::Node* hand = findNode("popupBg/popupHand", panels[Hand]);
-  gv::Node* foot = findNode("popupBg/popupHand", panels[Foot]);
+  gv::Node* hand = findNode("popupBg/popupHand", getPanel(Hand));
+  gv::Node* foot = findNode("popupBg/popupHand", getPanel(Foot));
   for (int i = 0; i < kHandLayers; ++i)
     handLayers[i] = dynamic_cast<gv::Sprite*>(findNode(numbered("fixed", i), hand));
   for (int i = 0; i < kToes; ++i) {
@@ -63,10 +62,10 @@ void GamePlaySceneManicure::findSceneNodes() {
     toePolish[i] = dynamic_cast<gv::Sprite*>(findNode(numbered("fixed", i), foot));
   }
   for (int p : {Hand, Foot}) {
-    bottles[p == Foot][0] = findNode("removerBottle", panels[p]);
-    bottles[p == Foot][1] = findNode("colorBottle", panels[p]);
+    bottles[p == Foot][0] = findNode("removerBottle", getPanel(p));
+    bottles[p == Foot][1] = findNode("colorBottle", getPanel(p));
   }
-  soapBubbles = dynamic_cast<gv::ParticleSystem*>(findNode("soapP", panels[Hand]));
+  soapBubbles = dynamic_cast<gv::ParticleSystem*>(findNode("soapP", getPanel(Hand)));
   if (soapBubbles != nullptr) soapBubbles->stopSystem();
 }
 
@@ -146,7 +145,7 @@ bool GamePlaySceneManicure::onTaskTouch(gv::Vec2 p) {
 
 bool GamePlaySceneManicure::pickUp(const Drag& drag) {
   const int arrows = onFootPanel() ? FootArrows : HandArrows;
-  stopHintAtEnd(panelTimelines[arrows], numbered("arrow", itemIndex));
+  stopHintAtEnd(getPanelTimeline(arrows), numbered("arrow", itemIndex));
   gv::Node* tool = getTool(subStep);
   pickUpTool(subStep, tool->getScaleX());  // raised, not enlarged
   if (drag.step == Step::HandBrush || drag.step == Step::FootBrush) {
@@ -174,11 +173,11 @@ void GamePlaySceneManicure::startHand() {
   acceptTap();
   handButton->stopAllActions();
   setStep(Step::Soap);
-  panelTimelines[Hand]->play("enter", false);
+  getPanelTimeline(Hand)->play("enter", false);
   runChain({{1.4, [this] {
                playEffect("manicure/s-soap.mp3");
                storeHomes(Soap, 3);
-               panelTimelines[HandArrows]->play("arrow0", true);
+               getPanelTimeline(HandArrows)->play("arrow0", true);
                enableTouch();
              }}});
 }
@@ -187,14 +186,14 @@ void GamePlaySceneManicure::shower() {
   acceptTap();
   setStep(Step::Towel);
   subStep += 1;
-  panelTimelines[Hand]->play("work0", false);
+  getPanelTimeline(Hand)->play("work0", false);
   runChain({
       {1, [this] { playEffect("manicure/shower.mp3", true); }},
       {5.666, [this] { stopAllEffect(); }},
   });
   runChain({{7.6, [this] {
                playEffect("manicure/s-towel.mp3");
-               panelTimelines[HandArrows]->play("arrow1", true);
+               getPanelTimeline(HandArrows)->play("arrow1", true);
                enableTouch();
              }}});
   runChain({{1, [this] {
@@ -207,7 +206,7 @@ void GamePlaySceneManicure::cutHandNails() {
   acceptTap();
   setStep(Step::HandRemover);
   subStep += 1;
-  panelTimelines[Hand]->play("work2", false);
+  getPanelTimeline(Hand)->play("work2", false);
   std::vector<Cue> cuts;
   for (double wait : {1.0, 1.233, 1.0, 1.0, 1.0})
     cuts.push_back({wait, [this] { playEffect("manicure/nail-cut.mp3"); }});
@@ -215,14 +214,14 @@ void GamePlaySceneManicure::cutHandNails() {
   runChain({
       {6.333,
        [this] {
-         panelTimelines[Hand]->play("idle3Pre", false);
+         getPanelTimeline(Hand)->play("idle3Pre", false);
          playEffect("manicure/drop-sound.mp3", true);
        }},
       {6.333,
        [this] {
          stopAllEffect();
          storeHomes(HandRemover, 1);
-         panelTimelines[HandArrows]->play("arrow2", true);
+         getPanelTimeline(HandArrows)->play("arrow2", true);
          enableTouch();
          playEffect("manicure/s-remove-nail-paint.mp3");
        }},
@@ -233,10 +232,10 @@ void GamePlaySceneManicure::startFoot() {
   acceptTap();
   setStep(Step::FootCutter);
   sceneTimeline->play("exit", false);
-  panelTimelines[Foot]->play("enter", false);
+  getPanelTimeline(Foot)->play("enter", false);
   runChain({{1.866, [this] {
                storeHomes(FootCutter, 3);
-               panelTimelines[Foot]->play("idle0", true);
+               getPanelTimeline(Foot)->play("idle0", true);
                enableTouch();
                playEffect("manicure/s-nail-cutter.mp3");
              }}});
@@ -247,19 +246,19 @@ void GamePlaySceneManicure::cutToeNails() {
   setStep(Step::FootRemover);
   subStep += 1;
   playEffect("manicure/nail-cut.mp3", true);
-  panelTimelines[Foot]->play("work0", false);
+  getPanelTimeline(Foot)->play("work0", false);
   runChain({
       {6.333,
        [this] {
          stopAllEffect();
-         panelTimelines[Foot]->play("idle1Pre", false);
+         getPanelTimeline(Foot)->play("idle1Pre", false);
          playEffect("manicure/drop-sound.mp3", true);
        }},
       {6.333,
        [this] {
          stopAllEffect();
          storeHomes(FootRemover, 1);
-         panelTimelines[FootArrows]->play("arrow0", true);
+         getPanelTimeline(FootArrows)->play("arrow0", true);
          enableTouch();
          playEffect("manicure/s-remove-nail-paint.mp3");
        }},
@@ -278,38 +277,11 @@ void GamePlaySceneManicure::onToolMoved(int tool, gv::Vec2 p) {
 }
 
 void GamePlaySceneManicure::rubStep(const Drag& drag) {
-  const bool on =
-      drag.step == Step::Soap || drag.step == Step::HandBrush || drag.step == Step::FootBrush;
-  OpacityRub rub(on ? OpacityRub::Way::On : OpacityRub::Way::Off, on ? kOnAt : kOffAt);
-  // Of several layers one decides when the rub is done: the first nail, the fourth toe's
-  // old polish, the first toe's new polish.
-  gv::Sprite* deciding = nullptr;
-  switch (drag.step) {
-    case Step::Soap:
-      deciding = handLayers[0];
-      rub.add(deciding, drag.area);
-      break;
-    case Step::Towel:
-      deciding = handLayers[1];
-      rub.add(deciding, drag.area);
-      break;
-    case Step::HandRemover:
-      deciding = handLayers[2];
-      rub.add(deciding, drag.area);
-      break;
-    case Step::HandBrush:
-      for (int i = 3; i < kHandLayers; ++i) rub.add(handLayers[i], drag.area);
-      deciding = handLayers[3];
-      break;
-    case Step::FootRemover:
-      for (gv::Sprite* layer : oldToePolish) rub.add(layer, drag.area);
-      deciding = oldToePolish[3];
-      break;
-    default:
-      for (gv::Sprite* layer : toePolish) rub.add(layer, drag.area);
-      deciding = toePolish[0];
-      break;
-  }
+  const bool on = drag.way == OpacityRub::Way::On;
+  OpacityRub rub(drag.way, on ? kOnAt : kOffAt);
+  const std::span<gv::Sprite* const> layers = layersOf(drag.layers);
+  for (int i = drag.first; i < drag.last; ++i) rub.add(layers[size_t(i)], drag.area);
+  gv::Sprite* deciding = layers[size_t(drag.deciding)];
   const OpacityRub::Move moved = rub.move(getTool(subStep)->getBoundingBox());
   // A layer the scene file lacks (already logged) leaves the decision to the others.
   const bool done = deciding == nullptr ? moved.passed
@@ -318,73 +290,88 @@ void GamePlaySceneManicure::rubStep(const Drag& drag) {
   if (!done) return;
   rub.finish();
   stopAllEffect();
-  const int tool = subStep;
-  sendHome(tool);
-  switch (drag.step) {
-    case Step::Soap:
-      if (soapBubbles != nullptr) soapBubbles->stopSystem();
-      closeTaskInput();
-      runChain({{0.5, [this] {
-                   playEffect("s-shower.mp3");
-                   panelTimelines[Hand]->play("idle0", true);
-                   enableTouch();
-                 }}});
-      setStep(Step::Shower);
-      break;
-    case Step::Towel:
-      closeTaskInput();
-      runChain({
-          {0.5, [this] { panelTimelines[Hand]->play("enter2", false); }},
-          {1.85,
-           [this] {
-             storeHomes(HandCutter, 3);
-             panelTimelines[Hand]->play("idle2", true);
-             enableTouch();
-             playEffect("s-nail-cutter.mp3");
-           }},
-      });
-      setStep(Step::HandCutter);
-      break;
-    case Step::HandRemover:
-    case Step::FootRemover: {
-      // Input stays open: the brush can be taken at once.
-      setStep(drag.step == Step::HandRemover ? Step::HandBrush : Step::FootBrush);
-      subStep += 1;
-      itemIndex += 1;
-      const int arrows = drag.step == Step::HandRemover ? HandArrows : FootArrows;
-      panelTimelines[arrows]->play(numbered("arrow", itemIndex), false);
-      playEffect("s-apply-this-colour.mp3");
-      return;
-    }
-    case Step::HandBrush:
-      closeTaskInput();
-      if (gv::Node* bottle = getBottle(Hand, true)) bottle->setLocalZOrder(kBottleAbove);
-      runChain({
-          {0.5, [this] { panelTimelines[Hand]->play("exit", false); }},
-          {0.7,
-           [this] {
-             if (footButton != nullptr) shakeNode(footButton, 0, 10, 0.5f);
-             enableTouch();
-           }},
-      });
-      setStep(Step::FootButton);
-      itemIndex = 0;
-      subStep += 1;
-      return;
-    default:
-      closeTaskInput();
-      if (gv::Node* bottle = getBottle(Foot, true)) bottle->setLocalZOrder(kBottleAbove);
-      runChain({{0.5, [this] {
-                   panelTimelines[Foot]->play("exit", false);
-                   showStoryPage();
-                 }}});
-      setStep(Step::Finished);
-      itemIndex = 0;
-      subStep += 1;
-      return;
+  sendHome(subStep);
+  (this->*drag.done)();
+}
+
+std::span<gv::Sprite* const> GamePlaySceneManicure::layersOf(Layers set) const {
+  switch (set) {
+    case Layers::Hand:
+      return handLayers;
+    case Layers::OldToePolish:
+      return oldToePolish;
+    case Layers::ToePolish:
+      return toePolish;
   }
+  return {};
+}
+
+void GamePlaySceneManicure::soaped() {
+  if (soapBubbles != nullptr) soapBubbles->stopSystem();
+  closeTaskInput();
+  runChain({{0.5, [this] {
+               playEffect("s-shower.mp3");
+               getPanelTimeline(Hand)->play("idle0", true);
+               enableTouch();
+             }}});
+  setStep(Step::Shower);
   subStep += 1;
   itemIndex += 1;
+}
+
+void GamePlaySceneManicure::dried() {
+  closeTaskInput();
+  runChain({
+      {0.5, [this] { getPanelTimeline(Hand)->play("enter2", false); }},
+      {1.85,
+       [this] {
+         storeHomes(HandCutter, 3);
+         getPanelTimeline(Hand)->play("idle2", true);
+         enableTouch();
+         playEffect("s-nail-cutter.mp3");
+       }},
+  });
+  setStep(Step::HandCutter);
+  subStep += 1;
+  itemIndex += 1;
+}
+
+void GamePlaySceneManicure::polishRemoved() {
+  // Input stays open: the brush can be taken at once.
+  const bool hand = currentStep<Step>() == Step::HandRemover;
+  setStep(hand ? Step::HandBrush : Step::FootBrush);
+  subStep += 1;
+  itemIndex += 1;
+  getPanelTimeline(hand ? HandArrows : FootArrows)->play(numbered("arrow", itemIndex), false);
+  playEffect("s-apply-this-colour.mp3");
+}
+
+void GamePlaySceneManicure::handPainted() {
+  closeTaskInput();
+  if (gv::Node* bottle = getBottle(Hand, true)) bottle->setLocalZOrder(kBottleAbove);
+  runChain({
+      {0.5, [this] { getPanelTimeline(Hand)->play("exit", false); }},
+      {0.7,
+       [this] {
+         if (footButton != nullptr) shakeNode(footButton, 0, 10, 0.5f);
+         enableTouch();
+       }},
+  });
+  setStep(Step::FootButton);
+  itemIndex = 0;
+  subStep += 1;
+}
+
+void GamePlaySceneManicure::footPainted() {
+  closeTaskInput();
+  if (gv::Node* bottle = getBottle(Foot, true)) bottle->setLocalZOrder(kBottleAbove);
+  runChain({{0.5, [this] {
+               getPanelTimeline(Foot)->play("exit", false);
+               showStoryPage();
+             }}});
+  setStep(Step::Finished);
+  itemIndex = 0;
+  subStep += 1;
 }
 
 void GamePlaySceneManicure::onToolDropped(int tool) {
@@ -392,7 +379,7 @@ void GamePlaySceneManicure::onToolDropped(int tool) {
   if (tool != subStep) return;
   if (soapBubbles != nullptr) soapBubbles->stopSystem();
   const int arrows = onFootPanel() ? FootArrows : HandArrows;
-  panelTimelines[arrows]->play(numbered("arrow", itemIndex), true);
+  getPanelTimeline(arrows)->play(numbered("arrow", itemIndex), true);
   if (step == int(Step::HandBrush) || step == int(Step::FootBrush)) {
     if (gv::Node* bottle = getBottle(onFootPanel() ? Foot : Hand, true))
       bottle->setLocalZOrder(kBottleAbove);

@@ -4,9 +4,12 @@
 // close the scene.
 #pragma once
 
+#include <span>
+
 #include "gv/base/Geometry.h"
 #include "gv/base/RefPtr.h"
 #include "scenes/GameSceneFrame.h"
+#include "scenes/OpacityRub.h"
 
 namespace gv {
 class Node;
@@ -40,7 +43,8 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
     FootBrush,
     Finished,
   };
-  enum Panel { Hand, HandArrows, Foot, FootArrows, kPanelCount };
+  // The panels "ani0".."ani3", in the order of their files in the scene's profile row.
+  enum Panel { Hand, HandArrows, Foot, FootArrows };
   enum Tool {
     Soap,
     Shower,
@@ -53,19 +57,28 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
     FootBrush
   };
 
-  // A drag task: its tool's sound while held, and the rub it makes.
+  // The layers a rub works on.
+  enum class Layers { Hand, OldToePolish, ToePolish };
+  // A drag task: its tool's sound while held, and the rub it makes: the way it rubs, the
+  // layers first..last - 1 of its set, the one of them whose opacity says when it is done
+  // (of several, the first nail, the fourth toe's old polish, the first toe's new polish),
+  // and what follows.
   struct Drag {
     Step step;
     const char* sound;
     gv::Rect area;
+    OpacityRub::Way way;
+    Layers layers;
+    int first;
+    int last;
+    int deciding;
+    void (GamePlaySceneManicure::*done)();
   };
   static const Drag kDrags[6];
 
   GamePlaySceneManicure();
   ~GamePlaySceneManicure() override;
 
-  gv::Node* getPanel(int i) const { return panels[i]; }
-  gv::Timeline* getPanelTimeline(int i) const { return panelTimelines[i]; }
   gv::Sprite* getHandLayer(int i) const { return handLayers[i]; }
   gv::Sprite* getOldToePolish(int i) const { return oldToePolish[i]; }
   gv::Sprite* getToePolish(int i) const { return toePolish[i]; }
@@ -74,7 +87,6 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
   gv::Node* getBottle(int panel, bool colour) const;
 
  protected:
-  void loadSceneTimelines() override;
   void findSceneNodes() override;
   void playIntro() override;
   bool onTaskTouch(gv::Vec2 p) override;
@@ -92,10 +104,15 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
   void sendHome(int tool);
   void storeHomes(int first, int count);
   void rubStep(const Drag& drag);
+  std::span<gv::Sprite* const> layersOf(Layers layers) const;
+  // What follows each rub once it is done, its tool sent home.
+  void soaped();
+  void dried();
+  void polishRemoved();
+  void handPainted();
+  void footPainted();
   bool onFootPanel() const { return step >= int(Step::FootButton); }
 
-  gv::Node* panels[kPanelCount] = {};
-  gv::RefPtr<gv::Timeline> panelTimelines[kPanelCount];
   gv::Node* handButton = nullptr;
   gv::Node* footButton = nullptr;
   gv::Sprite* handLayers[kHandLayers] = {};

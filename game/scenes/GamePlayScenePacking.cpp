@@ -21,24 +21,13 @@ constexpr float kOffstageLeft = -400;
 // The phone comes up showing "num0Idle": the first key shows it again.
 constexpr int kFirstPhoneScreen = 0;
 
-constexpr const char* kPanelFiles[GamePlayScenePacking::kPanelCount] = {
-    "packingPopup0.csb", "packingPopup1.csb", "packingPopup2.csb", "packingArrow.csb"};
-
 }  // namespace
 
 GamePlayScenePacking::GamePlayScenePacking() : Screen(*findSceneProfile(kSceneNumber)) {}
 
 GamePlayScenePacking::~GamePlayScenePacking() = default;
 
-void GamePlayScenePacking::loadSceneTimelines() {
-  for (int i = 0; i < kPanelCount; ++i) panelTimelines[i] = loadTimeline(kPanelFiles[i]);
-}
-
 void GamePlayScenePacking::findSceneNodes() {
-  findNumbered(panels, "ani", 0);
-  for (int i = 0; i < kPanelCount; ++i) {
-    if (panels[i] != nullptr) panelTimelines[i]->runOn(panels[i]);
-  }
   gv::Node* items[kItemCount] = {};
   findNumbered(items, "item", 0);
   for (gv::Node* item : items) addTool(item);
@@ -90,7 +79,7 @@ bool GamePlayScenePacking::onTaskTouch(gv::Vec2 p) {
       break;
     case Step::Dialling:
       if (kDialRect.containsPoint(p)) {
-        if (dialKey(panelTimelines[Phone], kFirstPhoneScreen)) callAndBringTheBox();
+        if (dialKey(getPanelTimeline(Phone), kFirstPhoneScreen)) callAndBringTheBox();
         return true;
       }
       break;
@@ -107,7 +96,7 @@ bool GamePlayScenePacking::onTaskTouch(gv::Vec2 p) {
 void GamePlayScenePacking::start() {
   acceptTap();
   setStep(Step::FirstAnswer);
-  panelTimelines[Popup]->play("enter", false);
+  getPanelTimeline(Popup)->play("enter", false);
   playEffect("jump_0.mp3");
   playEffectWithDelay("packing/p1.mp3", kVoiceDelay, this);
   sceneTimeline->play("enter", false);  // the hint ends its cycle
@@ -115,12 +104,12 @@ void GamePlayScenePacking::start() {
       {4.5,
        [this] {
          playEffect("whoosh.mp3");
-         panelTimelines[Question]->play("enter", false);
+         getPanelTimeline(Question)->play("enter", false);
        }},
       {1.0, [this] { playEffect("proposal/s-when-restaurant-rejected.mp3"); }},  // at 5.5 s
       {0.5,                                                                      // at 6.0 s
        [this] {
-         panelTimelines[Question]->play("arrow1", true);
+         getPanelTimeline(Question)->play("arrow1", true);
          enableTouch();
        }},
   });
@@ -128,13 +117,13 @@ void GamePlayScenePacking::start() {
 
 void GamePlayScenePacking::rejectFirstAnswer() {
   acceptTap();
-  panelTimelines[Question]->play("r1", false);
+  getPanelTimeline(Question)->play("r1", false);
   setStep(Step::SecondAnswer);
   runChain({
       {1.2, [this] { playEffect("proposal/s-when-restaurant-rejected.mp3"); }},
       {0.5,  // at 1.7 s
        [this] {
-         panelTimelines[Question]->play("arrow2", true);
+         getPanelTimeline(Question)->play("arrow2", true);
          enableTouch();
        }},
   });
@@ -142,13 +131,13 @@ void GamePlayScenePacking::rejectFirstAnswer() {
 
 void GamePlayScenePacking::takeSecondAnswer() {
   acceptTap();
-  panelTimelines[Question]->play("r2", false);
+  getPanelTimeline(Question)->play("r2", false);
   runChain(takenAnswerVoices());  // at 0.8333, 1.1333 and 1.7666 s
   setStep(Step::Dialling);
   runChain({
       {5.7,
        [this] {
-         panelTimelines[Phone]->play("enter", false);
+         getPanelTimeline(Phone)->play("enter", false);
          enableTouch();
        }},
       {0.7,  // at 6.4 s
@@ -157,7 +146,7 @@ void GamePlayScenePacking::takeSecondAnswer() {
          // under way and its own last call opens input.
          if (currentStep<Step>() != Step::Dialling) return;
          subStep = 1;
-         panelTimelines[Phone]->play("num0Idle", true);
+         getPanelTimeline(Phone)->play("num0Idle", true);
          enableTouch();
        }},
   });
@@ -171,7 +160,7 @@ void GamePlayScenePacking::callAndBringTheBox() {
   Character& groom = character(kGroom);
   Character& bride = character(kBride);
   runChain({
-      {0, [this] { ringingCall(panelTimelines[Phone], "packing/p0.mp3"); }},
+      {0, [this] { ringingCall(getPanelTimeline(Phone), "packing/p0.mp3"); }},
       {10.5,
        [this, &groom, &bride] {
          playEffect("whooshOut.mp3");
@@ -203,7 +192,7 @@ void GamePlayScenePacking::checkArrow() {
   for (int i = 0; i < kItemCount; ++i) {
     if (packed[i]) continue;
     subStep = i;
-    panelTimelines[Arrow]->play(numbered("idle", i), true);
+    getPanelTimeline(Arrow)->play(numbered("idle", i), true);
     return;
   }
 }
@@ -212,7 +201,7 @@ bool GamePlayScenePacking::pickUpItem(gv::Vec2 p) {
   for (int i = 0; i < kItemCount; ++i) {
     if (packed[i] || !hits(getTool(i), p)) continue;
     itemIndex = i;
-    stopHintAtEnd(panelTimelines[Arrow], numbered("idle", subStep));
+    stopHintAtEnd(getPanelTimeline(Arrow), numbered("idle", subStep));
     pickUpTool(i, getTool(i)->getScaleX());  // held at its own size
     return true;
   }

@@ -17,7 +17,6 @@ class Timeline;
 class GamePlayScenePacking : public Screen<GamePlayScenePacking, GameSceneFrame> {
  public:
   static constexpr int kSceneNumber = 9;
-  static constexpr int kPanelCount = 4;
   static constexpr int kItemCount = 10;
   static constexpr int kBoxCount = 3;
   static constexpr gv::Rect kReplyRect{81, 330, 500, 330};
@@ -35,7 +34,7 @@ class GamePlayScenePacking : public Screen<GamePlayScenePacking, GameSceneFrame>
     Packing,       // ten items into the suitcase
     Finished,      // the story page and the level panel
   };
-  // The panels "ani0".."ani3", each showing its own timeline.
+  // The panels "ani0".."ani3", in the order of their files in the scene's profile row.
   enum Panel { Phone, Question, Popup, Arrow };
   // The characters in the frame's order.
   enum { kGroom = 0, kBride = 1 };
@@ -58,14 +57,11 @@ class GamePlayScenePacking : public Screen<GamePlayScenePacking, GameSceneFrame>
   // Item i flies into the suitcase, behind its front, and the arrow moves on.
   void putInBox(int i);
 
-  gv::Node* getPanel(int i) const { return panels[i]; }
-  gv::Timeline* getPanelTimeline(int i) const { return panelTimelines[i]; }
   gv::Node* getItem(int i) const { return getTool(i); }
   gv::Node* getBox(int i) const { return boxes[i]; }
   bool isPacked(int i) const { return packed[i]; }
 
  protected:
-  void loadSceneTimelines() override;
   void findSceneNodes() override;
   gv::Vec2 offstagePosition(int k, gv::Vec2 home) const override;
   void playIntro() override;
@@ -82,8 +78,6 @@ class GamePlayScenePacking : public Screen<GamePlayScenePacking, GameSceneFrame>
   void pack(int i);
   void visit(int k);
 
-  gv::Node* panels[kPanelCount] = {};
-  gv::RefPtr<gv::Timeline> panelTimelines[kPanelCount];
   gv::Node* boxes[kBoxCount] = {};
   bool packed[kItemCount] = {};
 };

@@ -21,33 +21,20 @@ const GamePlaySceneParty::PlaceRule GamePlaySceneParty::kPlaces[kDecorations] = 
     {"the flowers", "p1", true},
 };
 
-const char* const GamePlaySceneParty::kPanelFiles[kPanelCount] = {
-    "partyCurtins.csb", "partyLights.csb", "partyItems.csb",
-    "partyPopup0.csb",  "partyPopup1.csb", "partyArrows.csb",
-};
-
 GamePlaySceneParty::GamePlaySceneParty() : Screen(*findSceneProfile(kSceneNumber)) {}
 
 GamePlaySceneParty::~GamePlaySceneParty() = default;
 
-void GamePlaySceneParty::loadSceneTimelines() {
-  for (int k = 0; k < kPanelCount; ++k) panelTimelines[k] = loadTimeline(kPanelFiles[k]);
-}
-
 void GamePlaySceneParty::findSceneNodes() {
-  findNumbered(panels, "ani", 0);
-  for (int k = 0; k < kPanelCount; ++k) {
-    if (panels[k] != nullptr) panelTimelines[k]->runOn(panels[k]);
-  }
-  panelTimelines[Curtains]->play("idle", true);
-  panelTimelines[Lights]->play("idle", true);
+  getPanelTimeline(Curtains)->play("idle", true);
+  getPanelTimeline(Lights)->play("idle", true);
 
   gv::Node* decorations[kDecorations] = {};
   findNumbered(decorations, "btn", 0);
   for (gv::Node* decoration : decorations) addTool(decoration);
 
   // Without the items' group there are no places: the decorations' own names must not stand in.
-  if (panels[Items] != nullptr) findNumbered(places, "btn", 0, panels[Items]);
+  if (getPanel(Items) != nullptr) findNumbered(places, "btn", 0, getPanel(Items));
   for (int i = 0; i < kDecorations; ++i) {
     addTool(places[i]);
     if (places[i] == nullptr || kPlaces[i].sparkle == nullptr) continue;
@@ -69,7 +56,7 @@ void GamePlaySceneParty::playIntro() {
   std::vector<Cue> boy = characterArrival(Boy, 1.0, true);
   boy.push_back({0, [this] {  // 5.0 s: the tray and the places come in
                    sceneTimeline->play("enter", false);
-                   panelTimelines[Items]->play("enter", false);
+                   getPanelTimeline(Items)->play("enter", false);
                  }});
   boy.push_back({1.4, [this] {  // 6.4 s
                    readDecorationHomes(0, 2);
@@ -111,7 +98,7 @@ bool GamePlaySceneParty::onTaskTouch(gv::Vec2 p) {
 void GamePlaySceneParty::pickUpDecoration() {
   gv::Node* decoration = getTool(subStep);
   pickUpTool(subStep, decoration->getScaleX());  // its shake stops; raised, not enlarged
-  panelTimelines[Items]->play(numbered("in", subStep), false);
+  getPanelTimeline(Items)->play(numbered("in", subStep), false);
 }
 
 void GamePlaySceneParty::onToolMoved(int tool, gv::Vec2 /*p*/) {
@@ -130,7 +117,7 @@ void GamePlaySceneParty::placeDecoration() {
   letGoOfTool(placed);
   getTool(placed)->runAction(gv::FadeOut::create(kDecorationFadeSeconds));
   playRandomExpression("party/r", 0, 2);
-  panelTimelines[Items]->play(numbered("placed", placed), false);
+  getPanelTimeline(Items)->play(numbered("placed", placed), false);
   if (kPlaces[placed].sparklesWhenPlaced && sparkles[placed] != nullptr)
     sparkles[placed]->resetSystem();
   subStep += 1;
@@ -161,7 +148,7 @@ void GamePlaySceneParty::placeDecoration() {
 
 void GamePlaySceneParty::onToolDropped(int tool) {
   shakeDecoration(tool);  // the frame has sent it home
-  panelTimelines[Items]->play(numbered("out", tool), false);
+  getPanelTimeline(Items)->play(numbered("out", tool), false);
 }
 
 bool GamePlaySceneParty::letGoInPlace(int tool) const { return isPlaceTool(tool); }
@@ -181,13 +168,13 @@ void GamePlaySceneParty::friendsArrive() {
                {
                    {0,  // 5.0 s
                     [this] {
-                      panelTimelines[FirstPopup]->play("enter", false);
+                      getPanelTimeline(FirstPopup)->play("enter", false);
                       playEffect("jump_0.mp3");
                     }},
                    {0.8333, [this] { playEffect("party/s-popup.mp3"); }},
                    {3.8267,  // 9.66 s
                     [this] {
-                      panelTimelines[SecondPopup]->play("enter", false);
+                      getPanelTimeline(SecondPopup)->play("enter", false);
                       playEffect("jump_0.mp3");
                     }},
                    {0.8333, [this] { playEffect("party/s-popup-2.mp3"); }},
@@ -213,14 +200,14 @@ void GamePlaySceneParty::cutTheCake() {
   subStep = 0;
   runChain({{5.3, [this] {
                playEffect("party/s-cake-cutting.mp3");
-               panelTimelines[Arrows]->play("idle0", true);
+               getPanelTimeline(Arrows)->play("idle0", true);
                enableTouch();
              }}});
 }
 
 void GamePlaySceneParty::takeABite() {
   acceptTap();
-  panelTimelines[Arrows]->play(subStep < 2 ? "idle0" : "idle1", false);
+  getPanelTimeline(Arrows)->play(subStep < 2 ? "idle0" : "idle1", false);
   playEffect("party/cake-eating.mp3");
   sceneTimeline->play(numbered("eat", subStep + 1), false);
   runChain({{1.6, [this] {
@@ -230,7 +217,7 @@ void GamePlaySceneParty::takeABite() {
                  return;
                }
                enableTouch();
-               panelTimelines[Arrows]->play(subStep < 2 ? "idle0" : "idle1", true);
+               getPanelTimeline(Arrows)->play(subStep < 2 ? "idle0" : "idle1", true);
              }}});
 }
 
@@ -252,7 +239,7 @@ void GamePlaySceneParty::friendsLeave() {
   setStep(Step::Music);
   runChain({{0.5, [this] {
                playEffect("party/s-music-turn-on.mp3");
-               panelTimelines[Arrows]->play("idle2", true);
+               getPanelTimeline(Arrows)->play("idle2", true);
                enableTouch();
              }}});
 }
@@ -268,12 +255,12 @@ bool GamePlaySceneParty::onMusicPlayer(gv::Vec2 p) const {
 
 void GamePlaySceneParty::startTheMusic() {
   acceptTap();
-  panelTimelines[Arrows]->play("idle2", false);
+  getPanelTimeline(Arrows)->play("idle2", false);
   captureButton->setScale(1);  // photos from now on
   setStep(Step::FreePlay);
-  panelTimelines[Items]->play("drag", false);
+  getPanelTimeline(Items)->play("drag", false);
   runChain({
-      {2.0, [this] { panelTimelines[Items]->play("drag", false); }},
+      {2.0, [this] { getPanelTimeline(Items)->play("drag", false); }},
       {2.0,  // 4.0 s
        [this] {
          if (sparkles[MusicPlayer] != nullptr) sparkles[MusicPlayer]->resetSystem();

@@ -26,8 +26,8 @@ class GamePlaySceneParty : public Screen<GamePlaySceneParty, GameSceneFrame> {
 
   // The values are the design's: the free play is 2 and comes last (0, 1, 3, 4, 2).
   enum class Step { Decorating = 0, Cutting = 1, FreePlay = 2, Eating = 3, Music = 4 };
-  // "ani0".."ani5" and the timeline each shows.
-  enum Panel { Curtains, Lights, Items, FirstPopup, SecondPopup, Arrows, kPanelCount };
+  // The panels "ani0".."ani5", in the order of their files in the scene's profile row.
+  enum Panel { Curtains, Lights, Items, FirstPopup, SecondPopup, Arrows };
   // The rigs in the order of the scene's row of the scene table.
   enum Guest { Boy, Bride, Girl2, Girl3 };
   enum Place { Cake, MusicPlayer, Balloons, Garland, Flowers };
@@ -40,7 +40,6 @@ class GamePlaySceneParty : public Screen<GamePlaySceneParty, GameSceneFrame> {
     bool sparklesWhenPlaced;
   };
   static const PlaceRule kPlaces[kDecorations];
-  static const char* const kPanelFiles[kPanelCount];
 
   GamePlaySceneParty();
   ~GamePlaySceneParty() override;
@@ -53,11 +52,8 @@ class GamePlaySceneParty : public Screen<GamePlaySceneParty, GameSceneFrame> {
   gv::Node* getMusicSpeaker() const { return speaker; }
   gv::Node* getKnife() const { return knife; }
   gv::Node* getPhotoCover() const { return photoCover; }
-  gv::Node* getPanel(int k) const { return panels[k]; }
-  gv::Timeline* getPanelTimeline(int k) const { return panelTimelines[k]; }
 
  protected:
-  void loadSceneTimelines() override;
   void findSceneNodes() override;
   gv::Vec2 offstagePosition(int k, gv::Vec2 home) const override;
   void playIntro() override;
@@ -85,8 +81,6 @@ class GamePlaySceneParty : public Screen<GamePlaySceneParty, GameSceneFrame> {
   void startTheMusic();
   void takePlace(gv::Vec2 p);
 
-  gv::Node* panels[kPanelCount] = {};
-  gv::RefPtr<gv::Timeline> panelTimelines[kPanelCount];
   gv::Node* places[kDecorations] = {};
   gv::ParticleSystem* sparkles[kDecorations] = {};
   gv::Node* speaker = nullptr;

@@ -100,7 +100,7 @@ bool GamePlaySceneSnapShot::onTouchBegan(gv::Touch* touch) {
 void GamePlaySceneSnapShot::onScreenShot(bool succeeded, const std::string& /*file*/) {
   if (succeeded) SendMessageWithParams(BridgeMessages::kSavePhoto, nullptr);
   setButtonsVisible(true);
-  enableSceneTouch();
+  exitMenu::reopenSceneInputUnder(exitDialog);
 }
 
 void GamePlaySceneSnapShot::setButtonsVisible(bool visible) {

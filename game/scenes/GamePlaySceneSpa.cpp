@@ -28,23 +28,14 @@ GamePlaySceneSpa::GamePlaySceneSpa() : Screen(*findSceneProfile(kSceneNumber)) {
 
 GamePlaySceneSpa::~GamePlaySceneSpa() = default;
 
-void GamePlaySceneSpa::loadSceneTimelines() {
-  const char* files[kPanelCount] = {"spaPopup0.csb", "spaMask.csb", "spaArrows.csb", "spaZoom.csb"};
-  for (int i = 0; i < kPanelCount; ++i) panelTimelines[i] = loadTimeline(files[i]);
-}
-
 void GamePlaySceneSpa::findSceneNodes() {
   gv::Node* clock = findNode("clock");
   makeClockLive(findNode("needleSecond", clock), findNode("needleMinute", clock),
                 findNode("needleHour", clock));
-  findNumbered(panels, "ani", 0);
-  for (int i = 0; i < kPanelCount; ++i) {
-    if (panels[i] != nullptr) panelTimelines[i]->runOn(panels[i]);
-  }
   gv::Node* treatment[kTreatmentTools] = {};
   gv::Node* closeUp[kCloseUpTools] = {};
-  findNumbered(treatment, "btn", 0, panels[Treatment]);
-  findNumbered(closeUp, "btn", 0, panels[CloseUp]);
+  findNumbered(treatment, "btn", 0, getPanel(Treatment));
+  findNumbered(closeUp, "btn", 0, getPanel(CloseUp));
   for (gv::Node* tool : treatment) addTool(tool);
   for (gv::Node* tool : closeUp) addTool(tool);
 
@@ -76,7 +67,7 @@ bool GamePlaySceneSpa::onTaskTouch(gv::Vec2 p) {
     return false;
   }
   if (now == Step::Mask &&
-      (hits(getTool(MaskTool), p) || hits(findNode("mask", panels[Treatment]), p))) {
+      (hits(getTool(MaskTool), p) || hits(findNode("mask", getPanel(Treatment)), p))) {
     pickUp("idle0", "spa/mask-rub.mp3");
     return true;
   }
@@ -110,27 +101,27 @@ void GamePlaySceneSpa::start() {
   acceptTap();
   sceneTimeline->play("enter", false);
   setStep(Step::Mask);
-  panelTimelines[Popup]->play("enter", false);
+  getPanelTimeline(Popup)->play("enter", false);
   playEffect("jump_0.mp3");
   playEffectWithDelay("spa/s-popup.mp3", kVoiceDelay, this);
   runChain({
       {4.66,
        [this] {
          sceneTimeline->play("enter1", false);
-         panelTimelines[Treatment]->play("enter", false);
+         getPanelTimeline(Treatment)->play("enter", false);
        }},
       {0.9,
        [this] {
          playEffect("spa/s-mask.mp3");
          for (int i : {MaskTool, ShowerTool, TowelTool}) setToolHome(i, getTool(i)->getPosition());
-         panelTimelines[Arrows]->play("idle0", true);
+         getPanelTimeline(Arrows)->play("idle0", true);
          enableTouch();
        }},
   });
 }
 
 void GamePlaySceneSpa::pickUp(const std::string& hint, const std::string& rubSound) {
-  stopHintAtEnd(panelTimelines[Arrows], hint);
+  stopHintAtEnd(getPanelTimeline(Arrows), hint);
   pickUpTool(subStep, getTool(subStep)->getScaleX());  // raised, not scaled
   playEffect(rubSound, true);
 }
@@ -150,7 +141,7 @@ void GamePlaySceneSpa::maskDone() {
   subStep += 1;
   runChain({{0.5, [this] {
                playEffect("spa/s-shower.mp3");
-               panelTimelines[Treatment]->play("idle0", true);
+               getPanelTimeline(Treatment)->play("idle0", true);
              }}});
 }
 
@@ -163,14 +154,14 @@ void GamePlaySceneSpa::towelDone() {
       {0.5,
        [this] {
          for (int i = 0; i < 3; ++i) playEffect("move_sound.mp3");
-         panelTimelines[Treatment]->play("enter2", false);
+         getPanelTimeline(Treatment)->play("enter2", false);
          playEffectWithDelay("move_sound.mp3", 1, this);
          playEffectWithDelay("move_sound.mp3", 1.1f, this);
        }},
       {1.9,
        [this] {
          playEffect("spa/s-apply-oranges.mp3");
-         panelTimelines[Treatment]->play("idle1", true);
+         getPanelTimeline(Treatment)->play("idle1", true);
          enableTouch();
        }},
   });
@@ -178,21 +169,21 @@ void GamePlaySceneSpa::towelDone() {
 
 void GamePlaySceneSpa::onToolDropped(int /*tool*/) {
   // The frame sent the tool home and stopped the rub sound; the opacity reached stays.
-  panelTimelines[Arrows]->play(currentStep<Step>() == Step::Mask ? "idle0" : "idle2", true);
+  getPanelTimeline(Arrows)->play(currentStep<Step>() == Step::Mask ? "idle0" : "idle2", true);
 }
 
 void GamePlaySceneSpa::shower() {
   acceptTap();
   subStep += 1;
   setStep(Step::Towel);
-  panelTimelines[Treatment]->play("work0", false);
+  getPanelTimeline(Treatment)->play("work0", false);
   runChain({
       {0.66, [this] { playEffect("spa/shower.mp3", true); }},
       {5.2, [this] { stopAllEffect(); }},
   });
   runChain({{6.7, [this] {
                playEffect("spa/s-towel.mp3");
-               panelTimelines[Arrows]->play("idle2", true);
+               getPanelTimeline(Arrows)->play("idle2", true);
                enableTouch();
              }}});
   if (faceLayers[0] != nullptr)
@@ -205,7 +196,7 @@ void GamePlaySceneSpa::orangeSlices() {
   acceptTap();
   subStep += 1;
   setStep(Step::Steamer);
-  panelTimelines[Treatment]->play("work1", false);
+  getPanelTimeline(Treatment)->play("work1", false);
   auto fadeSlices = [this](bool in) {
     for (gv::Sprite* slice : slices) {
       if (slice == nullptr) continue;
@@ -217,19 +208,19 @@ void GamePlaySceneSpa::orangeSlices() {
       {1,
        [this, fadeSlices] {
          fadeSlices(true);
-         panelTimelines[Treatment]->play("work2", true);
+         getPanelTimeline(Treatment)->play("work2", true);
          playEffect("spa/time-clock.mp3", true);
        }},
       {3.5,
        [this, fadeSlices] {
          stopAllEffect();
          fadeSlices(false);
-         panelTimelines[Treatment]->play("work3", false);
+         getPanelTimeline(Treatment)->play("work3", false);
        }},
       {0.7,
        [this] {
          playEffect("spa/s-steam.mp3");
-         panelTimelines[Treatment]->play("idle2", true);
+         getPanelTimeline(Treatment)->play("idle2", true);
          enableTouch();
        }},
   });
@@ -239,7 +230,7 @@ void GamePlaySceneSpa::steamer() {
   acceptTap();
   subStep = 0;
   setStep(Step::HairRemoval);
-  panelTimelines[Treatment]->play("work4", false);
+  getPanelTimeline(Treatment)->play("work4", false);
   runChain({
       {0.66, [this] { playEffect("spa/steamer.mp3", true); }},
       {5.66, [this] { stopAllEffect(); }},
@@ -248,17 +239,17 @@ void GamePlaySceneSpa::steamer() {
       {7,
        [this] {
          playEffect("move_sound.mp3");
-         panelTimelines[Treatment]->play("exit", false);
+         getPanelTimeline(Treatment)->play("exit", false);
        }},
       {0.5,
        [this] {
-         panelTimelines[CloseUp]->play("enter", false);
+         getPanelTimeline(CloseUp)->play("enter", false);
          for (float at : {0.3f, 0.53f, 0.76f}) playEffectWithDelay("move_sound.mp3", at, this);
        }},
       {3.3,
        [this] {
          playEffect("spa/s-extra-hairs-remove.mp3");
-         panelTimelines[CloseUp]->play("idle0", true);
+         getPanelTimeline(CloseUp)->play("idle0", true);
          enableTouch();
        }},
   });
@@ -269,7 +260,7 @@ void GamePlaySceneSpa::closeUpTask() {
   const int k = subStep;
   const CloseUpTask& task = kCloseUpTasksTable[k];
   subStep = k + 1;
-  panelTimelines[CloseUp]->play(numbered("work", k), false);
+  getPanelTimeline(CloseUp)->play(numbered("work", k), false);
 
   std::vector<Cue> sounds;
   const std::string sound = task.sound;
@@ -287,7 +278,7 @@ void GamePlaySceneSpa::closeUpTask() {
                const int n = subStep;
                if (n == kCloseUpTasks) {
                  setStep(Step::Finished);
-                 panelTimelines[CloseUp]->play("exit", false);
+                 getPanelTimeline(CloseUp)->play("exit", false);
                  runChain({{1.4, [this] {
                               sceneTimeline->play("exit", false);
                               showStoryPage();
@@ -295,7 +286,7 @@ void GamePlaySceneSpa::closeUpTask() {
                  return;
                }
                if (n == 2) playEffect("s-dark-circles.mp3");  // this name has no folder
-               panelTimelines[CloseUp]->play(numbered("idle", n), true);
+               getPanelTimeline(CloseUp)->play(numbered("idle", n), true);
                enableTouch();
                if (n == 2 || n == 4) step += 1;
              }}});

@@ -42,8 +42,8 @@ class GamePlaySceneSpa : public Screen<GamePlaySceneSpa, GameSceneFrame> {
     Pimples,       // the pimple tool, twice
     Finished,      // the story page and the level panel
   };
-  // The four panels "ani0".."ani3" and their timelines.
-  enum Panel { Popup, Treatment, Arrows, CloseUp, kPanelCount };
+  // The panels "ani0".."ani3", in the order of their files in the scene's profile row.
+  enum Panel { Popup, Treatment, Arrows, CloseUp };
   // The frame's tool indices: treatment tools 0..4, then close-up tools 0..2.
   enum Tool {
     MaskTool,
@@ -69,13 +69,10 @@ class GamePlaySceneSpa : public Screen<GamePlaySceneSpa, GameSceneFrame> {
   GamePlaySceneSpa();
   ~GamePlaySceneSpa() override;
 
-  gv::Node* getPanel(int i) const { return panels[i]; }
-  gv::Timeline* getPanelTimeline(int i) const { return panelTimelines[i]; }
   gv::Sprite* getFaceLayer(int i) const { return faceLayers[i]; }
   gv::Sprite* getSlice(int i) const { return slices[i]; }
 
  protected:
-  void loadSceneTimelines() override;
   void findSceneNodes() override;
   void playIntro() override;
   bool onTaskTouch(gv::Vec2 p) override;
@@ -93,8 +90,6 @@ class GamePlaySceneSpa : public Screen<GamePlaySceneSpa, GameSceneFrame> {
   void maskDone();
   void towelDone();
 
-  gv::Node* panels[kPanelCount] = {};
-  gv::RefPtr<gv::Timeline> panelTimelines[kPanelCount];
   gv::Sprite* faceLayers[3] = {};
   gv::Sprite* slices[2] = {};
   OpacityRub maskRub{OpacityRub::Way::On, kMaskOnAt};

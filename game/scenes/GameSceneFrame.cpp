@@ -97,10 +97,12 @@ bool GameSceneFrame::setUp() {
   for (int k = 0; k < profile.characterCount(); ++k) {
     characters[k].timeline = loadTimeline(profile.characters[k].rigFile);
   }
+  for (const char* file : profile.panelFiles) panelTimelines.emplace_back(loadTimeline(file));
   loadSceneTimelines();
 
   loadInterAd(this, nullptr);
-  addChild(exitMenu::createExitMenu(nullptr, this), exitMenu::kZOrder);
+  exitDialog = exitMenu::createExitMenu(nullptr, this);
+  addChild(exitDialog, exitMenu::kZOrder);
 
   addBannerBand();
   return true;
@@ -113,6 +115,11 @@ void GameSceneFrame::onEnter() {
   subStep = 0;
   itemIndex = 0;
   itemCount = 0;
+  panels.assign(profile.panelFiles.size(), nullptr);
+  findNumbered(panels, "ani", profile.firstPanel);
+  for (size_t i = 0; i < panels.size(); ++i) {
+    if (panels[i] != nullptr) panelTimelines[i]->runOn(panels[i]);
+  }
   findSceneNodes();
 
   for (int k = 0; k < profile.characterCount(); ++k) {
@@ -269,17 +276,32 @@ void GameSceneFrame::restTouchFeedback() {
   tapSparkle->stopSystem();
 }
 
-bool GameSceneFrame::openGridCategoryAt(PagedItemGrid& grid, std::span<gv::Node* const> categories,
-                                        gv::Vec2 p) {
+void GameSceneFrame::tapItemGrid(PagedItemGrid& grid, std::span<gv::Node* const> categories,
+                                 gv::Vec2 p, const GridChoice& chosen) {
   for (size_t c = 0; c < categories.size(); ++c) {
     const gv::Node* button = categories[c];
     if (button == nullptr || !button->isVisible() || !hits(button, p)) continue;
     grid.open(int(c));
     playEffect(selectionSound);
     restTouchFeedback();
-    return true;
+    return;
   }
-  return false;
+  const PagedItemGrid::Hit hit = grid.tap(p);
+  switch (hit.what) {
+    case PagedItemGrid::Tap::PageUp:
+    case PagedItemGrid::Tap::PageDown:
+      restTouchFeedback();
+      return;
+    case PagedItemGrid::Tap::Item:
+      playEffect(selectionSound);
+      restTouchFeedback();
+      playEffect(completionSound);
+      chosen(grid.category(), hit.item, hit.thumbnail);
+      grid.close();
+      return;
+    case PagedItemGrid::Tap::Nothing:
+      return;
+  }
 }
 
 void GameSceneFrame::wrongTap() { playEffect("wrong_tap1.mp3"); }
@@ -413,11 +435,12 @@ void GameSceneFrame::showStoryPage() {
 }
 
 void GameSceneFrame::showLevelPanel() {
-  homeButton->setScale(0);
   if (nextButton) nextButton->setScale(0);
   hideSoundBtn();
   enableTouch();
   LevelUp* panel = LevelUp::createLevelUp(nullptr, this, profile.number);
+  // A panel whose file could not be built has no home: the scene's own stays the way out.
+  if (panel != nullptr && panel->hasHomeButton()) homeButton->setScale(0);
   if (panel == nullptr) return;
   addChild(panel, kLevelPanelZOrder);
   panel->showLevel();
@@ -455,7 +478,7 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
     return;
   }
   setStandardButtonsVisible(true);
-  setSceneScale(this);
+  squeezeUnlessExitDialogOpen();
   if (!succeeded) {
     captureReady = true;
     if (inputOpenAtCapture) enableTouch();
@@ -502,6 +525,11 @@ void GameSceneFrame::onScreenShot(bool succeeded, const std::string& file) {
              }}});
 }
 
+void GameSceneFrame::squeezeUnlessExitDialogOpen() {
+  // The open dialog keeps the screen unsqueezed and the banner hidden; its close squeezes.
+  if (exitDialog == nullptr || !exitDialog->isDialogOpen()) setSceneScale(this);
+}
+
 void GameSceneFrame::takePhotoForPhotoScene() {
   disableSceneTouch();
   // Paused, not stopped: after a failed picture the scene's chains go on where they were,
@@ -524,7 +552,7 @@ void GameSceneFrame::takePhotoForPhotoScene() {
 
 void GameSceneFrame::onPhotoForPhotoScene(bool succeeded) {
   tapSparkle->setVisible(true);
-  setSceneScale(this);
+  squeezeUnlessExitDialogOpen();
   if (succeeded) {
     stopAllActions();
     gv::Stage::get().events().removeAllListeners();
@@ -537,5 +565,5 @@ void GameSceneFrame::onPhotoForPhotoScene(bool succeeded) {
   captureButton->setVisible(true);
   showSoundBtn();
   resume();
-  enableSceneTouch();
+  exitMenu::reopenSceneInputUnder(exitDialog);
 }

@@ -30,6 +30,8 @@ class Scene;
 class Touch;
 }  // namespace gv
 
+class exitMenu;
+
 class GameSceneFrame : public loadAd {
  public:
   static constexpr const char* kEyePath = "full/lower/upper/face/eyes/eyeBalls";
@@ -85,20 +87,26 @@ class GameSceneFrame : public loadAd {
   gv::Sprite* getPhotoFrame() const { return photoFrame; }
   gv::ParticleSystem* getTapSparkle() const { return tapSparkle; }
   int getCharacterCount() const { return profile.characterCount(); }
+  // Panel n of the scene ("ani<n>", null when the scene file lacks it) and its timeline.
+  gv::Node* getPanel(int n) const { return panels[size_t(n - profile.firstPanel)]; }
+  gv::Timeline* getPanelTimeline(int n) const {
+    return panelTimelines[size_t(n - profile.firstPanel)];
+  }
   const Character& getCharacter(int k) const { return characters[k]; }
   bool isCaptureReady() const { return captureReady; }
+  int getToolCount() const { return int(tools.size()); }
   gv::Node* getTool(int i) const { return tools[size_t(i)].node; }
   bool isPicked(int i) const { return tools[size_t(i)].picked; }
 
  protected:
   explicit GameSceneFrame(const SceneProfile& sceneProfile) : profile(sceneProfile) {}
 
-  // Set-up, after the scene file and the rigs' timelines: the scene's further timelines
-  // (loadTimeline: never null).
+  // Set-up, after the scene file, the rigs' and the panels' timelines: the scene's further
+  // timelines (loadTimeline: never null).
   virtual void loadSceneTimelines() {}
-  // Entry, after the scene root is shown and the counters are reset: the scene's named
-  // children (findNode, findNumbered: a missing one is logged and left null, and the
-  // rules go on without it), its tools (addTool) and the timelines that run on them.
+  // Entry, after the scene root is shown, the counters are reset and the panels run their
+  // timelines: the scene's named children (findNode, findNumbered: a missing one is logged and left
+  // null, and the rules go on without it), its tools (addTool) and the timelines that run on them.
   virtual void findSceneNodes() {}
   // Where character k waits out of view until the intro brings it home.
   virtual gv::Vec2 offstagePosition(int k, gv::Vec2 home) const;
@@ -146,9 +154,13 @@ class GameSceneFrame : public loadAd {
   // The voices that follow a taken answer on the question pop-ups ("r2" of the proposal's
   // restaurants and of the packing's places): a delight, a hop and the closing voice.
   std::vector<Cue> takenAnswerVoices();
-  // A shown button of `categories` under p opens its category on `grid`, with the
-  // selection sound; false when p is on none of them.
-  bool openGridCategoryAt(PagedItemGrid& grid, std::span<gv::Node* const> categories, gv::Vec2 p);
+  // A tap at p on a paged item grid and the buttons of its `categories`: a shown button opens
+  // its category, with the selection sound; a page arrow turns the page; an item is chosen
+  // with the selection and completion sounds, handed to `chosen` (its category, the item and
+  // the thumbnail tapped), and the grid closes. A miss says nothing.
+  using GridChoice = std::function<void(int category, int item, gv::Sprite* thumbnail)>;
+  void tapItemGrid(PagedItemGrid& grid, std::span<gv::Node* const> categories, gv::Vec2 p,
+                   const GridChoice& chosen);
 
   // A held tool that touched its cart: it is let go and slides to `landing` in 0.3 s, then
   // settles into the cart while `landed` plays the cart's animation, and `next` follows 1 s
@@ -216,12 +228,17 @@ class GameSceneFrame : public loadAd {
   // The hotel's capture: a framed picture of the scene that the photo scene shows.
   void takePhotoForPhotoScene();
   void onPhotoForPhotoScene(bool succeeded);
+  // The banner squeeze a picture taken unsqueezed gives back.
+  void squeezeUnlessExitDialogOpen();
   void setStandardButtonsVisible(bool visible);
 
   Character characters[SceneProfile::kMaxCharacters];
+  std::vector<gv::Node*> panels;
+  std::vector<gv::RefPtr<gv::Timeline>> panelTimelines;
   std::vector<Tool> tools;
   CaptureFunction captureScreen = gv::captureScreen;
   gv::RefPtr<gv::Sprite> photoFrame;  // on screen while the photo scene's picture is taken
+  exitMenu* exitDialog = nullptr;     // a child of this layer
   // Stand in for tools the scene file lacks (already logged): out of the tree, never hit.
   std::vector<gv::RefPtr<gv::Node>> missingTools;
   gv::RefPtr<gv::TexturePrefetch> endPictures;  // the story page's and the panel's

@@ -34,6 +34,8 @@ class LevelUp : public loadAd {
   bool onTouchBegan(gv::Touch* touch);
 
   bool isReady() const { return ready; }
+  // False when the panel file gave no home button: the scene underneath keeps its own.
+  bool hasHomeButton() const { return homeButton != nullptr; }
   int getLevel() const { return level; }
   gv::Node* getPanel() const { return panel; }
   gv::Timeline* getPanelTimeline() const { return panelTimeline; }

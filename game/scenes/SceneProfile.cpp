@@ -14,6 +14,26 @@ constexpr CharacterProfile kBride{"girl1", "girl1.csb"};
 constexpr CharacterProfile kGirl2{"girl2", "girl2.csb"};
 constexpr CharacterProfile kGirl3{"girl3", "girl3.csb"};
 
+// Each scene's panels, in the order of its enum of them.
+constexpr const char* kInvitationPanels[] = {
+    "invitationDrapes.csb", "invitationLunch.csb",        "invitationPopup0.csb",
+    "invitationPopup1.csb", "invitationShopping.csb",     "invitationCard.csb",
+    "invitationPopup2.csb", "invitationShoppingArrow.csb"};
+constexpr const char* kCleaningPanels[] = {"cleaningPopup0.csb",     "cleaningDust.csb",
+                                           "cleaningDustArrow.csb",  "cleaningFurniture0.csb",
+                                           "cleaningFurniture1.csb", "cleaningPopup1.csb",
+                                           "cleaningVaseArrow.csb",  "cleaningLight.csb"};
+constexpr const char* kSpaPanels[] = {"spaPopup0.csb", "spaMask.csb", "spaArrows.csb",
+                                      "spaZoom.csb"};
+constexpr const char* kManicurePanels[] = {"manicureHand.csb", "manicureHandArrow.csb",
+                                           "manicureFoot.csb", "manicureFootArrow.csb"};
+constexpr const char* kPartyPanels[] = {"partyCurtins.csb", "partyLights.csb", "partyItems.csb",
+                                        "partyPopup0.csb",  "partyPopup1.csb", "partyArrows.csb"};
+constexpr const char* kPackingPanels[] = {"packingPopup0.csb", "packingPopup1.csb",
+                                          "packingPopup2.csb", "packingArrow.csb"};
+constexpr const char* kHotelPanels[] = {"hotelPopup0.csb", "hotelCamera.csb", "hotelPopup1.csb",
+                                        "hotelShopping.csb", "hotelShoppingArrow.csb"};
+
 constexpr std::array kScenes = {
     SceneProfile{.number = 1,
                  .mainFile = "proposal.csb",
@@ -24,6 +44,8 @@ constexpr std::array kScenes = {
                  .levelPanel = true},
     SceneProfile{.number = 2,
                  .mainFile = "invitation.csb",
+                 .panelFiles = kInvitationPanels,
+                 .firstPanel = 1,
                  .characters = {{"girl1", "girl1.csb", 6},
                                 {"girl2", "girl2.csb", 6},
                                 {"girl3", "girl3.csb", 6}},
@@ -33,6 +55,7 @@ constexpr std::array kScenes = {
                  .levelPanel = true},
     SceneProfile{.number = 3,
                  .mainFile = "cleaning.csb",
+                 .panelFiles = kCleaningPanels,
                  .characters = {kBride},
                  .soundButton = kBottomRight,
                  .nextScene = 4,
@@ -40,6 +63,7 @@ constexpr std::array kScenes = {
                  .levelPanel = true},
     SceneProfile{.number = 4,
                  .mainFile = "spa.csb",
+                 .panelFiles = kSpaPanels,
                  .characters = {kBride},
                  .soundButton = kNearTopRight,
                  .nextScene = 5,
@@ -47,6 +71,7 @@ constexpr std::array kScenes = {
                  .levelPanel = true},
     SceneProfile{.number = 5,
                  .mainFile = "manicure.csb",
+                 .panelFiles = kManicurePanels,
                  .characters = {kBride},
                  .soundButton = kNearTopRight,
                  .nextScene = 6,
@@ -68,6 +93,7 @@ constexpr std::array kScenes = {
                  .nextScene = 8},
     SceneProfile{.number = 8,
                  .mainFile = "party.csb",
+                 .panelFiles = kPartyPanels,
                  .characters = {kBoy, kBride, kGirl2, kGirl3},
                  .soundButton = kNearTopRight,
                  .capture = CaptureUse::Screenshot,
@@ -75,6 +101,7 @@ constexpr std::array kScenes = {
                  .nextScene = 9},
     SceneProfile{.number = 9,
                  .mainFile = "packing.csb",
+                 .panelFiles = kPackingPanels,
                  .characters = {kBoy, kBride},
                  .soundButton = kBottomRight,
                  .nextScene = 10,
@@ -83,6 +110,7 @@ constexpr std::array kScenes = {
     // The hotel's story page leads on by the hotel's own rules, not to the panel.
     SceneProfile{.number = 10,
                  .mainFile = "hotel.csb",
+                 .panelFiles = kHotelPanels,
                  .characters = {kBoy, kBride, {"ani3/boy", "boy.csb"}, {"ani3/girl1", "girl1.csb"}},
                  .soundButton = kTopRight,
                  .capture = CaptureUse::PhotoScene,

@@ -1,8 +1,10 @@
 // The per-scene values of the ten story scenes' common frame, one row a scene: the scene
-// file, the characters and how far their eyes follow the finger, where the sound and
-// capture buttons sit, where next leads and how the scene ends. GameSceneFrame reads its
+// file and its panels, the characters and how far their eyes follow the finger, where the
+// sound and capture buttons sit, where next leads and how the scene ends. GameSceneFrame reads its
 // scene's row; the scene's own rules stay in its class.
 #pragma once
+
+#include <span>
 
 #include "gv/base/Geometry.h"
 
@@ -23,6 +25,10 @@ struct SceneProfile {
 
   int number = 0;  // 1 to 10, the story order
   const char* mainFile = nullptr;
+  // The scene's panels: the groups "ani<firstPanel>", "ani<firstPanel + 1>", ... of the
+  // scene file, each run by the timeline of its own file, given here in that order.
+  std::span<const char* const> panelFiles{};
+  int firstPanel = 0;
   CharacterProfile characters[kMaxCharacters] = {};
   gv::Vec2 soundButton{};
   CaptureUse capture = CaptureUse::None;

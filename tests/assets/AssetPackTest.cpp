@@ -279,7 +279,9 @@ TEST_F(AssetPackTest, EverySoundDecodesToItsDeclaredLength) {
         peak = std::max(peak, std::abs(int{samples[i]}));
       }
       EXPECT_LT(peak * 3, 32768) << "peak " << peak << " of 32767";
-      EXPECT_GT(peak, 32768 / 20) << "too quiet to hear beside the music";
+      // How loud each class sounds beside the others is SoundPackTest's: a steady key tone
+      // is heard at a lower peak than a click.
+      EXPECT_GT(peak, 32768 / 40) << "too quiet to hear beside the music";
       Mix_FreeChunk(chunk);
       ++checked;
     }

@@ -1,7 +1,5 @@
 // The simulated Java side of the desktop player and the runner: its options, its answers
 // and the gallery it saves into.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +7,7 @@
 #include "BridgeFixture.h"
 #include "HeadlessRun.h"
 #include "RunOptions.h"
+#include "TempFolder.h"
 #include "app/GameEntry.h"
 #include "base/NDKHelper.h"
 #include "base/StoredSettings.h"
@@ -66,19 +65,12 @@ class SimulatedJavaSide : public BridgeFixture {
     SimulatedJavaOptions o;
     o.bannerHeight = 60;
     o.adCloseAfter.reset();
-    // A folder of this process's own: the suite runs these tests side by side.
-    o.galleryDir =
-        (fs::path(::testing::TempDir()) / ("gv-gallery-test-" + std::to_string(::getpid())))
-            .string();
-    fs::remove_all(o.galleryDir);
+    o.galleryDir = gallery.string();
     launchWithJava("Policy", o);
     host->trace().clear();
   }
-  void TearDown() override {
-    const std::string gallery = java->galleryFolder();
-    BridgeFixture::TearDown();
-    fs::remove_all(gallery);
-  }
+
+  TempFolder gallery{"gv-gallery-test"};
 };
 
 TEST_F(SimulatedJavaSide, AnswersTheBannerRequestOnALaterFrame) {
@@ -187,9 +179,8 @@ TEST_F(SimulatedJavaSide, APhotoOnAFullDiskLandsNotAtAllAndKeepsItsNumber) {
 }
 
 TEST(RunnerJava, ScriptLinesGoThroughTheSameEntryAndTapsCloseTheAd) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "gv-runner-java";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const TempFolder folder("gv-runner-java");
+  const fs::path& dir = folder.path();
   std::ofstream(dir / "run.script") << "wait 2.1\n"
                                        "tap 60 900\n"  // the home button, under the ad
                                        "java returnFromAD {\"x\": 1}\n"

@@ -16,9 +16,9 @@ namespace {
 class Receiver : public Node {
  public:
   static Receiver* create() { return createAutoreleased<Receiver>(); }
-  void take(Node* sender, void* data) {
+  void take(Node* from, void* data) {
     ++calls;
-    this->sender = sender;
+    sender = from;
     auto* dictionary = static_cast<Dictionary*>(data);
     auto* text =
         dictionary != nullptr ? dynamic_cast<String*>(dictionary->objectForKey("k")) : nullptr;

@@ -18,6 +18,7 @@
 
 #include "SceneFixture.h"
 #include "gv/service/AtomicFile.h"
+#include "gv/service/FileUtils.h"
 #include "gv/service/KeyValueStore.h"
 
 namespace gv::test {
@@ -415,6 +416,34 @@ TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileIsIgnored) {
   store().setString("page", "next");
   start();
   EXPECT_EQ(store().getString("page"), "next");
+}
+
+TEST_F(KeyValueStoreTest, TheNextStartRemovesWhatAKilledCaptureLeftOfEitherNaming) {
+  start();
+  host.reset();
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".GalleryImageName.png.a1B2c3", true},  // how captures named their temporary file once
+      {".photo.png.Zz9900", true},
+      {"GalleryImageName.png.tmp-a1B2c3", true},  // and how they name it now
+      {"GalleryImageName.png", false},
+      {".GalleryImageName.png.a1B2", false},
+      {".GalleryImageName.png.a1-2c3", false},
+      {".notes.txt.abcdef", false},
+      {".config.backup", false},
+      {"GalleryImageName.png.a1B2c3", false},
+  };
+  for (const Case& c : cases) std::ofstream(folder + c.name) << "x";
+  fs::create_directory(folder + ".album.png.a1B2c3");
+  fs::create_symlink(folder + "GalleryImageName.png", folder + ".linked.png.a1B2c3");
+  start();
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(folder + c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(folder + ".album.png.a1B2c3")) << "only files go";
+  EXPECT_TRUE(fs::is_symlink(folder + ".linked.png.a1B2c3")) << "only files go";
+  EXPECT_TRUE(fs::exists(folder + FileUtils::kLockFileName));
 }
 
 TEST_F(KeyValueStoreTest, AFailedWriteNamesTheFileItCouldNotWrite) {

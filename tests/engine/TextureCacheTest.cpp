@@ -276,7 +276,8 @@ TEST_F(TextureCacheTest, ARendererThatFreesUploadedPicturesLeavesTheCopyToThoseT
     renderer.drawFrame(list, Stage::get().getVisibleSize());
     const SDL_Surface* target = renderer.targetSurface();
     Uint8 r = 0, g = 0, b = 0, a = 0;
-    const auto* row = static_cast<const Uint8*>(target->pixels) + (target->h / 2) * target->pitch;
+    const auto* row =
+        static_cast<const Uint8*>(target->pixels) + ptrdiff_t(target->h / 2) * target->pitch;
     SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[target->w / 2], target->format, &r, &g, &b,
                 &a);
     return r == 255 && g == 0 && b == 0;

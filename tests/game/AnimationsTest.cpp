@@ -279,6 +279,7 @@ TEST_F(AnimationsTest, OffScreenMovesClearTheEdgeByFiftyAndTheNodeSize) {
 TEST_F(AnimationsTest, RandomExpressionDrawsFromTheSharedRandomSource) {
   srand48(42);
   std::vector<std::string> expected;
+  expected.reserve(20);
   for (int i = 0; i < 20; ++i)
     expected.push_back("expressions/e" + std::to_string(lrand48() % 8) + ".mp3");
   srand48(42);

@@ -12,6 +12,7 @@
 #include "StepTableFixture.h"
 #include "base/Animations.h"
 #include "base/StoredSettings.h"
+#include "bridge/exitMenu.h"
 #include "gv/menu/Menu.h"
 #include "gv/menu/MenuItemImage.h"
 #include "gv/node/Sprite.h"
@@ -402,6 +403,54 @@ TEST_F(HotelCaptureTest, AFailedPictureBringsEverythingBackAndTheChainGoesOnWher
   std::filesystem::remove_all(host->writableFolder() + "GalleryImageName.png");
   tapNode(scene->getCaptureButton());
   EXPECT_TRUE(advanceUntilScene("GamePlaySceneSnapShot"));
+}
+
+// The back key right after the capture tap opens the dialog before the picture fails: the
+// scene behind it stays deaf until the dialog is closed again.
+TEST_F(HotelCaptureTest, AFailedPictureUnderTheExitDialogLeavesTheSceneClosedUntilItCloses) {
+  std::filesystem::create_directories(host->writableFolder() + "GalleryImageName.png/in-the-way");
+  playTo(1);
+  capture();
+  back();
+  for (int i = 0; i < 10 && host->trace().count("capture") == 0; ++i) host->step();
+  ASSERT_EQ(host->trace().find("capture").size(), 1u);
+  ASSERT_EQ(host->trace().find("capture")[0].value, "failed");
+  EXPECT_TRUE(buttonsShown());
+  EXPECT_FALSE(Animations::isSceneTouchEnable()) << "the dialog is open";
+  tap(middle(Hotel::kCameraArea));
+  host->advance(1);
+  EXPECT_EQ(scene->step, 0) << "the camera did not start under the dialog";
+  EXPECT_EQ(host->trace().count("effect", "selection.mp3"), 0u);
+
+  back();
+  host->advance(exitMenu::kReopenSeconds + 0.1);
+  EXPECT_TRUE(Animations::isSceneTouchEnable());
+  tap(middle(Hotel::kCameraArea));
+  host->advance(1);
+  EXPECT_EQ(scene->step, 1) << "the camera starts once the dialog is closed";
+}
+
+// The open dialog keeps the banner hidden and the screen unsqueezed: a picture failing under
+// it neither shows the banner nor squeezes the screen; the dialog's close does both.
+TEST_F(HotelCaptureTest, AFailedPictureUnderTheExitDialogLeavesTheSqueezeToItsClose) {
+  playTo(1);
+  CaptureCompletion pending;
+  scene->setCaptureFunction([&pending](const std::string& /*name*/, CaptureCompletion done) {
+    pending = std::move(done);
+  });
+  capture();
+  ASSERT_TRUE(pending);
+  back();
+  ASSERT_FLOAT_EQ(scene->getScaleY(), 1);
+  host->trace().clear();
+  pending(false, host->writableFolder() + "GalleryImageName.png");
+  EXPECT_TRUE(buttonsShown());
+  EXPECT_FLOAT_EQ(scene->getScaleY(), 1) << "the screen stays still under the dialog";
+  EXPECT_EQ(host->trace().count("java-out", "showAd"), 0u) << "the banner stays hidden";
+
+  back();
+  EXPECT_FLOAT_EQ(scene->getScaleY(), 0.9f) << "squeezed as the dialog closes";
+  EXPECT_GT(host->trace().count("java-out", "showAd"), 0u) << "the banner is back";
 }
 
 TEST_F(HotelCaptureTest, AfterTheStoryPageTheCaptureStillOpensThePhotoScene) {

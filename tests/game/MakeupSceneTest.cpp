@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "base/Animations.h"
+#include "base/StoredSettings.h"
 #include "gv/node/Sprite.h"
 #include "gv/stage/Stage.h"
 #include "gv/timeline/Timeline.h"
@@ -235,6 +236,39 @@ TEST_F(MakeupTest, AFailedCaptureSavesNothingAndRestoresEverythingAtOnce) {
   EXPECT_FALSE(scene->getGrid().isOpen());
   host->step(60);
   EXPECT_EQ(host->trace().count("java-out", "savePhoto"), 0u);
+}
+
+// The back key between the capture tap and its picture: the open dialog keeps the banner
+// hidden and the screen unsqueezed, and its close squeezes the screen again.
+TEST_F(MakeupTest, APhotoFinishingUnderTheExitDialogLeavesTheSqueezeToItsClose) {
+  paint(Makeup::Blush, 0);
+  store().setBool(stored::scaleY.key, true);
+  store().setInt(stored::adData.key, 96);
+  scene->setSceneScale(scene);
+  ASSERT_FLOAT_EQ(scene->getScaleY(), 0.9f);
+  struct Case {
+    const char* name;
+    bool succeeded;
+  };
+  for (const Case& c : {Case{"saved", true}, Case{"failed", false}}) {
+    SCOPED_TRACE(c.name);
+    CaptureCompletion pending;
+    scene->setCaptureFunction([&pending](const std::string& /*name*/, CaptureCompletion done) {
+      pending = std::move(done);
+    });
+    tapNode(scene->getCaptureButton());
+    ASSERT_TRUE(pending);
+    back();
+    ASSERT_FLOAT_EQ(scene->getScaleY(), 1);
+    host->trace().clear();
+    pending(c.succeeded, host->writableFolder() + Makeup::kCaptureFile);
+    EXPECT_FLOAT_EQ(scene->getScaleY(), 1) << "the screen stays still under the dialog";
+    EXPECT_EQ(host->trace().count("java-out", "showAd"), 0u) << "the banner stays hidden";
+    back();
+    EXPECT_FLOAT_EQ(scene->getScaleY(), 0.9f) << "squeezed as the dialog closes";
+    EXPECT_GT(host->trace().count("java-out", "showAd"), 0u) << "the banner is back";
+    host->advance(2);  // the preview has gone and input is back
+  }
 }
 
 }  // namespace

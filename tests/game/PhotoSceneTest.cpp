@@ -53,13 +53,13 @@ TEST_F(PhotoSceneTest, ThePictureOnDiskFillsTheDesignAreaWhateverTheCacheHeldUnd
   ASSERT_NE(photo, nullptr);
   Sprite* shown = photo->getPhotoSprite();
   ASSERT_NE(shown->getTexture(), nullptr);
-  EXPECT_EQ(shown->getTexture()->getContentSize(), Size(56, 56))
+  EXPECT_EQ(shown->getTexture()->getContentSize(), Size(76, 76))
       << "the new picture, not the cached one";
   EXPECT_EQ(shown->getPosition(), Vec2(0, 0));
   EXPECT_EQ(shown->getAnchorPoint(), Vec2(0, 0));
   EXPECT_EQ(shown->getLocalZOrder(), 0);
-  EXPECT_FLOAT_EQ(shown->getScaleX(), 640.0f / 56);
-  EXPECT_FLOAT_EQ(shown->getScaleY(), 960.0f / 56);
+  EXPECT_FLOAT_EQ(shown->getScaleX(), 640.0f / 76);
+  EXPECT_FLOAT_EQ(shown->getScaleY(), 960.0f / 76);
   EXPECT_EQ(photo->getHomeButton()->getPosition(), Vec2(60, 900));
   ASSERT_NE(photo->getSaveButton(), nullptr);
   EXPECT_EQ(photo->getSaveButton()->getPosition(), Vec2(580, 900));
@@ -118,6 +118,33 @@ TEST_F(PhotoSceneTest, AFailedSaveSendsNothingAndGivesTheButtonsBack) {
   EXPECT_EQ(host->trace().count("java-out", "savePhoto"), 0u);
   EXPECT_TRUE(buttonsShown(photo));
   EXPECT_TRUE(Animations::isSceneTouchEnable());
+}
+
+// The back key right after the save tap opens the dialog before the picture is written: home
+// behind it does nothing until the dialog is closed again.
+TEST_F(PhotoSceneTest, ASaveFinishingUnderTheExitDialogLeavesTheSceneClosedUntilItCloses) {
+  launchProbe();
+  putPicture("hotel/bg.png");
+  Photo* photo = openPhotoScene();
+  ASSERT_NE(photo, nullptr);
+  host->advance(Photo::kExitDialogDelay + 0.1);
+  tapNode(photo->getSaveButton());
+  back();
+  for (int i = 0; i < 10 && host->trace().count("capture") == 0; ++i) host->step();
+  ASSERT_EQ(host->trace().count("capture", "GalleryImageName.png"), 1u);
+  EXPECT_EQ(host->trace().count("java-out", "savePhoto"), 1u);
+  ASSERT_TRUE(photo->getExitDialog()->isDialogOpen());
+  EXPECT_TRUE(buttonsShown(photo));
+  EXPECT_FALSE(Animations::isSceneTouchEnable()) << "the dialog is open";
+  tapNode(photo->getHomeButton());
+  host->advance(1);
+  EXPECT_EQ(sceneName(), "GamePlaySceneSnapShot") << "home did not leave under the dialog";
+
+  back();
+  host->advance(exitMenu::kReopenSeconds + 0.1);
+  EXPECT_TRUE(Animations::isSceneTouchEnable());
+  tapNode(photo->getHomeButton());
+  EXPECT_TRUE(advanceUntilScene("MainMenu"));
 }
 
 TEST_F(PhotoSceneTest, HomeLeadsToTheMainMenu) {

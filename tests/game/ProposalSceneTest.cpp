@@ -17,8 +17,6 @@
 namespace gv::test {
 namespace {
 
-constexpr double kFrame = 1.0 / 30;
-
 struct Sound {
   const char* name;  // an effect, or "stop-all"
   double after;      // seconds after the step's input

@@ -51,10 +51,10 @@ class ToolScene : public GameSceneFrame {
  public:
   static constexpr float kHeldScale = 1.5f;
 
-  explicit ToolScene(const SceneProfile& profile) : GameSceneFrame(profile) {}
-  static Scene* createScene(const SceneProfile& profile) {
+  explicit ToolScene(const SceneProfile& toolProfile) : GameSceneFrame(toolProfile) {}
+  static Scene* createScene(const SceneProfile& toolProfile) {
     Scene* scene = Scene::create();
-    scene->addChild(createAutoreleased<ToolScene>(profile));
+    scene->addChild(createAutoreleased<ToolScene>(toolProfile));
     return scene;
   }
   using GameSceneFrame::showStoryPage;
@@ -438,8 +438,8 @@ TEST_F(ScreenshotTest, ASecondCaptureWithinOneAndAHalfSecondsKeepsEachPreviewIts
   Sprite* first = previews()[0];
   const Texture* firstPicture = first->getTexture();
   // Half the window across; half the window plus the banner's share of the screen down.
-  EXPECT_FLOAT_EQ(first->getScaleX(), 0.5f * 640 / 100);
-  EXPECT_FLOAT_EQ(first->getScaleY(), 0.5f * (960.0f / 100 + 96.0f / 960));
+  EXPECT_FLOAT_EQ(first->getScaleX(), 0.5f * 640 / 76);
+  EXPECT_FLOAT_EQ(first->getScaleY(), 0.5f * (960.0f / 76 + 96.0f / 960));
 
   host->step(38);
   EXPECT_FALSE(scene->isCaptureReady());

@@ -6,10 +6,12 @@
 For each screen of the table and each file it loads, in turn, the file is removed from a
 copy of the asset pack (a tree of links to ASSETS), cut to half its bytes, or replaced by
 bytes that are no file of its kind; the screen is then played by its script (the TOUR from
-the launch, or SCRIPTS_DIR/<scene>.script) and left: the back key and the exit dialog's
-yes, then its home button and the level panel's. The run must end by itself with exit code 0, log one line naming the
-damaged file, and have left the screen it ended on. Named points of the scripts (@PATH) are
-replayed at the places a sound run found them, since a damaged file may lack the node.
+the launch, or SCRIPTS_DIR/<scene>.script) and left: its home button and the level panel's,
+then the back key and the exit dialog's yes. The run must end by itself with exit code 0,
+log one line naming the damaged file, show every screen a sound run shows (unless the file
+holds the way on, WAYS_ON), and have left the screen it ended on: by home, where it has one.
+Named points of the scripts (@PATH) are replayed at the places a sound run found them,
+since a damaged file may lack the node.
 Given FILEs, only those are damaged (a quick loop while mending one).
 """
 import concurrent.futures
@@ -78,24 +80,36 @@ SCREENS = [
 # never have; the promotion tests play it.
 NOT_PLAYED = {"scenes/exitMenuPort.csb"}
 
-# The exit dialog's yes after the back key (twice: on the main menu the first back closes
-# the privacy notice), then the screen's home and the level panel's: whichever part is still
-# there takes the player out.
+# The screen's home and the level panel's, then the exit dialog's yes after the back key
+# (twice: on the main menu the first back closes the privacy notice). A screen with a home
+# is left by it; the back key is the way out of the others.
 LEAVE = """wait 1
 shot leaving
-back
-wait 1
-tap 230 420
-wait 1
-back
-wait 1
-tap 230 420
-wait 1
 tap 60 900
 wait 1.5
 tap 200 285
 wait 1.5
+shot by-back
+back
+wait 1
+tap 230 420
+wait 1
+back
+wait 1
+tap 230 420
+wait 1
 """
+# The screens a run may end on that have no home button of their own.
+NO_HOME = {"Policy", "Splash", "MainMenu", "GamePlaySceneSelection"}
+# Files that hold a screen's way on to the next: without them a run stops short of the
+# screens a sound run shows, by screen.
+WAYS_ON = {
+    "launch": {
+        "scenes/main.csb": "the main menu itself, with its play button",
+        "scenes/main2.csb": "the main menu's play button",
+        "scenes/selection.csb": "the level map's buttons",
+    },
+}
 OPTIONS = ["--headless", "--seed", "7", "--ad-close", "0.5", "--promo-url", "http://127.0.0.1:9"]
 
 
@@ -125,8 +139,21 @@ def play(player, assets, script, start, out, name):
     return run.returncode, run.stderr.decode(errors="replace")[-2000:], events
 
 
+def shown(events):
+    """The screens a run showed up to its end (its "leaving" shot), or None if it never got there."""
+    leaving = shot_time(events, "leaving")
+    if leaving is None:
+        return None
+    return [e["name"] for e in events if e["kind"] == "scene" and e["t"] <= leaving]
+
+
+def shot_time(events, name):
+    return next((e["t"] for e in events if e["kind"] == "shot" and e["name"] == name), None)
+
+
 def sound_script(player, assets, scripts, tour, out, screen, start):
-    """The screen's script with every @PATH replaced by where a sound run found it."""
+    """The screen's script with every @PATH replaced by where a sound run found it, and the
+    screens that run showed."""
     source = tour if start is None else os.path.join(scripts, screen + ".script")
     text = open(source).read() + LEAVE
     plain = os.path.join(out, screen + ".script")
@@ -138,7 +165,7 @@ def sound_script(player, assets, scripts, tour, out, screen, start):
     text = re.sub(r"@\S+", lambda m: next(points), text)
     with open(plain, "w") as f:
         f.write(text)
-    return plain
+    return plain, shown(events)
 
 
 def linked_copy(assets, into):
@@ -151,7 +178,8 @@ def linked_copy(assets, into):
             os.symlink(os.path.join(folder, name), os.path.join(into, relative, name))
 
 
-def check(player, assets, script, screen, start, file, damage, out):
+def check(player, assets, sound, screen, start, file, damage, out):
+    script, sound_shown = sound
     name = f"{screen}-{file.replace('/', '_')}-{damage[0]}"
     root = tempfile.mkdtemp(prefix="gv-damaged-", dir=out)
     try:
@@ -170,12 +198,19 @@ def check(player, assets, script, screen, start, file, damage, out):
     stem = os.path.basename(file)
     if not any(e["kind"] == "log" and stem in e["value"] for e in events):
         return f"{name}: no log line names {stem} (is it loaded by this screen?)"
-    leaving = next((e["t"] for e in events if e["kind"] == "shot" and e["name"] == "leaving"), None)
+    leaving = shot_time(events, "leaving")
     if leaving is None:
         return f"{name}: the script never reached its end"
+    went_on = shown(events)
+    if went_on != sound_shown and file not in WAYS_ON.get(screen, {}):
+        return f"{name}: the screen did not go on without the file: {went_on}, not {sound_shown}"
     left = any(e["kind"] == "exit" or (e["kind"] == "scene" and e["t"] > leaving) for e in events)
     if not left:
         return f"{name}: neither home nor the back key left the screen"
+    by_back = shot_time(events, "by-back") or float("inf")
+    by_home = any(e["kind"] == "scene" and leaving < e["t"] < by_back for e in events)
+    if went_on[-1] not in NO_HOME and not by_home:
+        return f"{name}: home did not leave {went_on[-1]}"
     shutil.rmtree(os.path.join(out, name + "-writable"), ignore_errors=True)
     os.unlink(os.path.join(out, name + ".jsonl"))
     return None

@@ -116,7 +116,7 @@ class ParticleSystemTest : public test::SceneFixture {
     return system;
   }
   std::string writeFile(const std::string& name, const std::string& text) {
-    const std::string path = host->writableFolder() + "/" + name;
+    std::string path = host->writableFolder() + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }

@@ -37,7 +37,7 @@ TEST(UrlOpener, OnlyTheWindowOpensWebAddressesAndEveryAddressIsLogged) {
     std::vector<std::string> opened;
     std::vector<std::string> lines;
     gv::setLogSink([&lines](const std::string& tag, const std::string& line) {
-      lines.push_back(tag + ": " + line);
+      lines.push_back(tag + ": " += line);
     });
     const UrlOpener opener = c.window ? UrlOpener([&opened](const char* url) {
       opened.emplace_back(url);

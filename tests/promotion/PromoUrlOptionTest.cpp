@@ -13,7 +13,7 @@ TEST(PromoUrlOption, TakesAnHttpOrHttpsAddressAndNothingElse) {
     std::vector<std::string> args;
     bool ok;
     std::string url;
-    std::string privacyUrl = "";
+    std::string privacyUrl{};
   };
   const Case cases[] = {
       {{"--promo-url", "http://127.0.0.1:8123"}, true, "http://127.0.0.1:8123"},

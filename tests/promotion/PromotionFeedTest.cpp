@@ -216,7 +216,7 @@ TEST_F(PromotionFeed, AFailedPictureLeavesNoFileAndNoFlag) {
       {"a PNG whose pixel data is damaged", Behaviour::Serve, damaged(pngBytes(400, 400))},
       {"an SVG", Behaviour::Serve, svgBytes()},
       {"a JPEG", Behaviour::Serve, jpegBytes(400, 400)},
-      {"garbage", Behaviour::Serve, std::string("\x89PNG garbage \x00\x01\x02", 17)},
+      {"garbage", Behaviour::Serve, std::string("\x89PNG garbage \x00\x01\x02", 16)},
   };
   for (const Case& c : cases) {
     restart();

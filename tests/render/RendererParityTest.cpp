@@ -78,7 +78,8 @@ class RendererParityTest : public SceneFixture {
     layer->addChild(background);
     Texture* quadrants = quadrantTexture(64);
     for (int i = 0; i < 24; ++i) {
-      Sprite* sprite = spriteOf(quadrants, {float(40 + (i % 6) * 110), float(100 + (i / 6) * 220)});
+      const int row = i / 6;
+      Sprite* sprite = spriteOf(quadrants, {float(40 + (i % 6) * 110), float(100 + row * 220)});
       sprite->setRotation(float(i * 17));
       sprite->setScale(0.8f + 0.1f * float(i % 5), 1.2f - 0.05f * float(i % 7));
       sprite->setOpacity(Uint8(120 + i * 5));

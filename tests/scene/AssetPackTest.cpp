@@ -497,10 +497,10 @@ TEST_F(ScenePackTest, TheInvitationCleaningAndSpaFilesMeetTheirRules) {
   EXPECT_TRUE(faceRect.containsPoint({faceBox.midX(), faceBox.midY()}));
   EXPECT_NEAR(faceBox.size.width, faceRect.size.width, 20);
   EXPECT_NEAR(faceBox.size.height, faceRect.size.height, 20);
-  for (const char* layer : {"faceMask0", "faceMask2", "eyesFront/lemon0", "eyesFront/lemon1"}) {
-    Node* node = bridesFace->getChildByPath(layer);
-    ASSERT_NE(node, nullptr) << layer;
-    EXPECT_EQ(node->getOpacity(), 0) << layer;
+  for (const char* mask : {"faceMask0", "faceMask2", "eyesFront/lemon0", "eyesFront/lemon1"}) {
+    Node* node = bridesFace->getChildByPath(mask);
+    ASSERT_NE(node, nullptr) << mask;
+    EXPECT_EQ(node->getOpacity(), 0) << mask;
   }
 }
 

@@ -138,7 +138,7 @@ TEST_F(MenuTest, ReplacedPicturesToggleASoundButton) {
   EXPECT_EQ(sound->getChildrenCount(), 2u);
   EXPECT_TRUE(sound->getNormalImage()->isVisible());
   EXPECT_FALSE(sound->getPressedImage()->isVisible());
-  EXPECT_EQ(sound->getContentSize(), Size(90, 90));
+  EXPECT_EQ(sound->getContentSize(), Size(76, 76));
 
   down({200, 200});
   EXPECT_EQ(sound->getPressedImage()->getTextureFile(), "soundOn.png");

@@ -44,7 +44,7 @@ TEST_F(SceneFileTest, BuildsEveryKindWithItsProperties) {
       {"plain", is<Node>, 7, {10, 20}, {0.25f, 0.75f}, {30, 40}, {2, 3}, 45, false, 128, 5},
       {"picture", is<Sprite>, -1, {320, 480}, {0.5f, 0.5f}, {100, 100}, {1, 1}, 0, true, 255, 0},
       {"part", is<Sprite>, -1, {0, 0}, {0.5f, 0.5f}, {30, 40}, {0.5f, 0.5f}, 0, true, 255, 0},
-      {"press", is<Button>, 3, {0, 0}, {0.5f, 0.5f}, {100, 100}, {1, 1}, 0, true, 255, 0},
+      {"press", is<Button>, 3, {0, 0}, {0.5f, 0.5f}, {76, 76}, {1, 1}, 0, true, 255, 0},
       {"sparkle", is<ParticleSystem>, -1, {0, 0}, {0, 0}, {0, 0}, {1, 1}, 0, true, 255, 0},
       {"bar", is<ProgressBar>, -1, {0, 0}, {0.5f, 0.5f}, {100, 100}, {1, 1}, 0, true, 255, 0},
       {"group", is<Node>, -1, {0, 0}, {0, 0}, {0, 0}, {1, 1}, 0, true, 255, 0},
@@ -293,6 +293,94 @@ TEST_F(SceneFileTest, MissingFilesAndIncludeCyclesGiveOneLineAndNull) {
   }
 }
 
+TEST_F(SceneFileTest, APartWhoseIncludeCannotBeLoadedIsLeftOutAndTheRestIsBuilt) {
+  const std::string folder = host->writableFolder();
+  Stage::get().files().addSearchPath(folder);
+  const std::string rig = R"({"format": "gv-scene 1", "root": {"children": [{"name": "arm"}]}})";
+  std::ofstream(folder + "cut.csb") << rig.substr(0, rig.size() / 2);
+  std::ofstream(folder + "typo.csb") << R"({"format": "gv-scene 1", "root": {"postion": [1, 2]}})";
+  std::ofstream(folder + "copy.csb")
+      << R"({"format": "gv-scene 1", "root": {"include": "gone.csb"}})";
+  std::ofstream(folder + "holds.csb")
+      << R"({"format": "gv-scene 1", "root": {"children": [{"name": "kept"}, {"include": "gone.csb"}]}})";
+  auto menu = [](const std::string& part) {
+    return R"({"format": "gv-scene 1", "root": {"name": "menu", "children": [{"name": "title"}, )" +
+           part + R"(, {"name": "play", "kind": "button"}]}})";
+  };
+  const std::string many = [] {
+    std::string children;
+    for (int i = 0; i < 257; ++i)
+      children += std::string(i ? ", " : "") + R"({"include": "gone.csb"})";
+    return R"({"format": "gv-scene 1", "root": {"children": [)" + children + "]}}";
+  }();
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> children;  // of the root, "-" when the file is refused
+    std::vector<std::string> lines;
+  };
+  const std::string leftOut = "scene: menu.csb: root/children[1]: include ";
+  const Case cases[] = {
+      {"a missing rig, with the block's own children",
+       menu(R"({"name": "girl2", "include": "gone.csb", "children": [{"name": "badge"}]})"),
+       {"title", "play"},
+       {leftOut + "'gone.csb' left out: gone.csb: file not found"}},
+      {"a rig cut in half",
+       menu(R"({"include": "cut.csb"})"),
+       {"title", "play"},
+       {leftOut + "'cut.csb' left out: cut.csb: line 1: unexpected token near end of file"}},
+      {"a rig whose tree is refused",
+       menu(R"({"include": "typo.csb"})"),
+       {"title", "play"},
+       {leftOut + "'typo.csb' left out: typo.csb: root: unknown key 'postion'"}},
+      {"a near-copy of a missing rig",
+       menu(R"({"include": "copy.csb"})"),
+       {"title", "play"},
+       {leftOut +
+        "'copy.csb' left out: copy.csb: root: include 'gone.csb': gone.csb: file not found"}},
+      {"a file with a part left out, included twice",
+       menu(R"({"name": "a", "include": "holds.csb"}, {"name": "b", "include": "holds.csb"})"),
+       {"title", "a", "b", "play"},
+       {"scene: holds.csb: root/children[1]: include 'gone.csb' left out: gone.csb: file not "
+        "found"}},
+      {"a file refused for its own fault says only that",
+       menu(R"({"include": "gone.csb"}, {"postion": [0, 0]})"),
+       {"-"},
+       {"scene: menu.csb: root/children[2]: unknown key 'postion'"}},
+      {"includes past the bound, though all are missing",
+       many,
+       {"-"},
+       {"scene: menu.csb: root/children[256]: more than 256 includes in one file"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFile::clearCache();
+    host->trace().clear();
+    Node* root = SceneFile::loadNodeFromText(c.text, "menu.csb");
+    std::vector<std::string> children;
+    for (const Node* child : root != nullptr ? root->getChildren() : std::vector<Node*>()) {
+      children.push_back(child->getName());
+      EXPECT_EQ(child->getChildByName("badge"), nullptr) << "the left-out block's children go too";
+      if (child->getName() == "a" || child->getName() == "b") {
+        ASSERT_EQ(child->getChildrenCount(), 1u);
+        EXPECT_EQ(child->getChildren()[0]->getName(), "kept");
+      }
+    }
+    if (root == nullptr) children.push_back("-");
+    EXPECT_EQ(children, c.children);
+    EXPECT_EQ(logLines(), c.lines);
+  }
+
+  // A cached file says what it left out with its first tree only.
+  SceneFile::clearCache();
+  host->trace().clear();
+  EXPECT_TRUE(SceneFile::pictures("holds.csb").empty());
+  ASSERT_NE(SceneFile::loadNode("holds.csb"), nullptr);
+  ASSERT_NE(SceneFile::loadNode("holds.csb"), nullptr);
+  EXPECT_NE(SceneFile::loadTimeline("holds.csb"), nullptr);
+  EXPECT_EQ(logLines().size(), 1u);
+}
+
 std::string nested(int depth) {
   std::string text = R"({"format": "gv-scene 1", "root": )";
   for (int i = 0; i < depth; ++i) text += R"({"children": [)";
@@ -365,8 +453,8 @@ TEST_F(SceneFileTest, BrokenInputsGiveOneLineNamingThePlace) {
        "broken.csb: root: a name cannot hold '/'"},
       {"children not an array", tree(R"({"children": {}})"), false,
        "broken.csb: root: 'children' must be an array of nodes"},
-      {"include of a missing file", tree(R"({"children": [{"include": "nothere.csb"}]})"), false,
-       "broken.csb: root/children[0]: include 'nothere.csb': nothere.csb: file not found"},
+      {"a root that includes a missing file", tree(R"({"include": "nothere.csb"})"), false,
+       "broken.csb: root: include 'nothere.csb': nothere.csb: file not found"},
       {"include with a kind", tree(R"({"include": "rig.csb", "kind": "sprite"})"), false,
        "broken.csb: root: an included node takes the kind of the file's root"},
       {"nesting too deep", nested(70), false,

@@ -158,7 +158,7 @@ TEST_F(TimelineTest, StepTracksHoldUntilTheirNextKey) {
     EXPECT_FLOAT_EQ(upper->getScaleX(), c.upperScale.x);
     EXPECT_FLOAT_EQ(upper->getScaleY(), c.upperScale.y);
   }
-  EXPECT_EQ(face->getContentSize(), Size(90, 90));
+  EXPECT_EQ(face->getContentSize(), Size(76, 76));
   EXPECT_FALSE(timeline->isPlaying());
 }
 

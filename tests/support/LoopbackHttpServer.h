@@ -28,6 +28,9 @@ class LoopbackHttpServer {
     // Listening from here on: a connection made before the thread accepts waits in the backlog.
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() is a no-op until the loop runs, so a test that ends at once would leave it
+    // blocked in accept for ever.
+    while (!server_.is_running()) std::this_thread::yield();
   }
   ~LoopbackHttpServer() {
     {

@@ -31,13 +31,18 @@ Cache& cache() {
   return instance;
 }
 
-const ParsedScene* fetch(const std::string& file, std::string& error);
+const ParsedScene* fetch(const std::string& file, std::string& error, bool& cycle);
 
-const ParsedScene* resolveInclude(const std::string& file, std::string& error) {
-  return fetch(file, error);
+const ParsedScene* resolveInclude(const std::string& file, std::string& error, bool& cycle) {
+  return fetch(file, error, cycle);
 }
 
 const ParsedScene* fetch(const std::string& file, std::string& error) {
+  bool cycle = false;
+  return fetch(file, error, cycle);
+}
+
+const ParsedScene* fetch(const std::string& file, std::string& error, bool& cycle) {
   const std::string path = Stage::get().files().fullPathForFilename(file);
   if (path.empty()) {
     error = file + ": file not found";
@@ -47,6 +52,7 @@ const ParsedScene* fetch(const std::string& file, std::string& error) {
   if (auto it = c.files.find(path); it != c.files.end()) return it->second.get();
   if (std::find(c.reading.begin(), c.reading.end(), path) != c.reading.end()) {
     error = file + ": includes itself";
+    cycle = true;
     return nullptr;
   }
   const std::optional<std::string> text = Stage::get().files().readText(file);
@@ -124,11 +130,19 @@ void report(const ParsedScene& parsed, bool& reported, const std::string& error)
   if (parsed.unreadable) parsed.rootReported = parsed.timelineReported = true;
 }
 
+// The parts a tree goes on without, said once for a cached file, with the first use of its tree.
+void reportLeftOut(const ParsedScene& parsed) {
+  if (parsed.leftOutReported) return;
+  for (const std::string& message : parsed.leftOut) log("scene", "%s", message.c_str());
+  parsed.leftOutReported = true;
+}
+
 Node* nodeOf(const ParsedScene& parsed) {
   if (!parsed.root) {
     report(parsed, parsed.rootReported, parsed.rootError);
     return nullptr;
   }
+  reportLeftOut(parsed);
   return build(*parsed.root);
 }
 
@@ -159,6 +173,7 @@ std::vector<std::string> SceneFile::pictures(const std::string& file) {
   } else if (!parsed->root) {
     report(*parsed, parsed->rootReported, parsed->rootError);
   } else {
+    reportLeftOut(*parsed);
     collectPictures(*parsed->root, files);
   }
   return files;

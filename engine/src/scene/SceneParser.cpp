@@ -2,6 +2,7 @@
 
 #include <jansson.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -104,6 +105,102 @@ bool toFloats(const json_t* value, size_t count, float* out) {
   return true;
 }
 
+bool anyKind(NodeBlueprint::Kind /*kind*/) { return true; }
+bool isParticles(NodeBlueprint::Kind kind) { return kind == NodeBlueprint::Kind::Particles; }
+bool isProgress(NodeBlueprint::Kind kind) { return kind == NodeBlueprint::Kind::Progress; }
+
+bool toText(const json_t* value, std::string& out) {
+  if (!json_is_string(value)) return false;
+  out = json_string_value(value);
+  return true;
+}
+
+bool toFileName(const json_t* value, std::string& out) {
+  return json_is_string(value) && json_string_length(value) != 0 && toText(value, out);
+}
+
+bool toFloatIn(const json_t* value, float lowest, float highest, float& out) {
+  return toFloat(value, out) && out >= lowest && out <= highest;
+}
+
+// A property key of a node block: the nodes that take it, what its value must be (for the
+// message), how it is read into the blueprint (false: not of that shape) and the field it
+// marks as given. "kind", "include", "textures" and "children" are read by the reader itself.
+struct NodeKey {
+  std::string_view name;
+  bool (*takes)(NodeBlueprint::Kind kind);
+  const char* shape;
+  bool (*read)(const json_t* value, NodeBlueprint& blueprint);
+  uint32_t field;
+};
+
+using B = NodeBlueprint;
+constexpr NodeKey kNodeKeys[] = {
+    {"name", anyKind, "text", [](const json_t* v, B& b) { return toText(v, b.name); }, 0},
+    {"tag", anyKind, "an integer",
+     [](const json_t* v, B& b) { return toInt(v, INT32_MIN, INT32_MAX, b.tag); }, 0},
+    {"z", anyKind, "an integer",
+     [](const json_t* v, B& b) { return toInt(v, INT32_MIN, INT32_MAX, b.z); }, 0},
+    {"position", anyKind, "[x, y]",
+     [](const json_t* v, B& b) { return toFloats(v, 2, &b.position.x); }, B::kPosition},
+    {"anchor", anyKind, "[x, y]", [](const json_t* v, B& b) { return toFloats(v, 2, &b.anchor.x); },
+     B::kAnchor},
+    {"size", anyKind, "[width, height], not negative",
+     [](const json_t* v, B& b) {
+       return toFloats(v, 2, &b.size.width) && b.size.width >= 0 && b.size.height >= 0;
+     },
+     B::kSize},
+    {"scale", anyKind, "a number or [x, y]",
+     [](const json_t* v, B& b) {
+       if (!toFloat(v, b.scale.x)) return toFloats(v, 2, &b.scale.x);
+       b.scale.y = b.scale.x;
+       return true;
+     },
+     B::kScale},
+    {"rotation", anyKind, "a number of degrees",
+     [](const json_t* v, B& b) { return toFloat(v, b.rotation); }, B::kRotation},
+    {"visible", anyKind, "true or false",
+     [](const json_t* v, B& b) {
+       if (!json_is_boolean(v)) return false;
+       b.visible = json_is_true(v);
+       return true;
+     },
+     B::kVisible},
+    {"opacity", anyKind, "a number from 0 to 255",
+     [](const json_t* v, B& b) {
+       float opacity = 0;
+       if (!toFloatIn(v, 0, 255, opacity)) return false;
+       b.opacity = uint8_t(std::lround(opacity));
+       return true;
+     },
+     B::kOpacity},
+    {"texture", showsPicture, "a picture file",
+     [](const json_t* v, B& b) { return toFileName(v, b.texture); }, 0},
+    {"rect", showsPicture, "[x, y, width, height]",
+     [](const json_t* v, B& b) {
+       float r[4];
+       if (!toFloats(v, 4, r) || r[2] < 0 || r[3] < 0) return false;
+       b.rect = Rect(r[0], r[1], r[2], r[3]);
+       return true;
+     },
+     B::kRect},
+    {"file", isParticles, "a particle file",
+     [](const json_t* v, B& b) { return toFileName(v, b.file); }, 0},
+    {"percentage", isProgress, "a number from 0 to 100",
+     [](const json_t* v, B& b) { return toFloatIn(v, 0, 100, b.percentage); }, B::kPercentage},
+    {"midpoint", isProgress, "[x, y]",
+     [](const json_t* v, B& b) { return toFloats(v, 2, &b.midpoint.x); }, B::kMidpoint},
+    {"changeRate", isProgress, "[x, y]",
+     [](const json_t* v, B& b) { return toFloats(v, 2, &b.changeRate.x); }, B::kChangeRate},
+};
+
+const NodeKey* findNodeKey(std::string_view name) {
+  for (const NodeKey& key : kNodeKeys) {
+    if (key.name == name) return &key;
+  }
+  return nullptr;
+}
+
 // Where in the file a value sits ("root/children[3]"); spelled out only for a message, so
 // reading a good file builds no strings.
 struct Place {
@@ -135,6 +232,8 @@ class Reader {
 
   const std::string& error() const { return error_; }
   size_t nodeCount() const { return nodes_; }
+  std::vector<std::string>& leftOut() { return leftOut_; }
+  bool cyclic() const { return cyclic_; }
 
   // Messages are built by appending parts (text or integers): GCC 12 at -O3 misreads
   // chains of "text" + std::string as overlapping copies.
@@ -148,21 +247,27 @@ class Reader {
     return false;
   }
 
-  bool readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint);
+  // False, with error() saying why, when the file must be refused. Given `leftOut`, a node
+  // whose include cannot be loaded sets it instead and reads as nothing.
+  bool readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint,
+                bool* leftOut = nullptr);
   bool readTimeline(const json_t* json, RefPtr<Timeline>& out);
 
  private:
-  const ParsedScene* resolve(const std::string& file, std::string& error) const {
-    const ParsedScene* parsed = resolveInclude_ ? resolveInclude_(file, error) : nullptr;
+  const ParsedScene* resolve(const std::string& file, std::string& error, bool& cycle) const {
+    const ParsedScene* parsed = resolveInclude_ ? resolveInclude_(file, error, cycle) : nullptr;
     if (parsed == nullptr && error.empty()) error = "includes are not available here";
     return parsed;
   }
   // {"old prefix": "new prefix", ...}: every picture of the included tree whose name
   // begins with an old prefix (the longest that fits) takes the new one instead.
+  void noteLeftOut(const Place& where, std::string_view include, const std::string& why);
+  void takeLeftOut(const std::vector<std::string>& messages);
   bool retexture(const json_t* textures, const Place& where, NodeBlueprint& blueprint);
   bool includeTimeline(const json_t* include, const Place& where, RefPtr<Timeline>& out);
   bool readNodeKey(const char* key, const json_t* value, const Place& where, int depth,
                    NodeBlueprint& blueprint);
+  bool readChildren(const json_t* value, const Place& where, int depth, NodeBlueprint& blueprint);
   bool readAnimation(const json_t* json, const Place& where, int duration, AnimationInfo& out);
   bool readTrack(const json_t* json, const Place& where, int duration, TimelineTrack& out);
   bool readKey(const json_t* json, const Place& where, TimelineTrack::Property property,
@@ -181,9 +286,32 @@ class Reader {
   std::string error_;
   size_t nodes_ = 0;
   size_t includes_ = 0;
+  std::vector<std::string> leftOut_;
+  bool cyclic_ = false;
 };
 
-bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint) {
+void Reader::noteLeftOut(const Place& where, std::string_view include, const std::string& why) {
+  std::string message = file_;
+  message += ": ";
+  message += where.text();
+  message += ": include '";
+  message += include;
+  message += "' left out: ";
+  message += why;
+  leftOut_.push_back(std::move(message));
+}
+
+// An included tree's own gaps are this file's too; a file included many times says each once.
+void Reader::takeLeftOut(const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) {
+    if (std::find(leftOut_.begin(), leftOut_.end(), message) == leftOut_.end()) {
+      leftOut_.push_back(message);
+    }
+  }
+}
+
+bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlueprint& blueprint,
+                      bool* leftOut) {
   if (!json_is_object(json)) return fail(where, "a node must be an object");
   if (depth > SceneParser::kMaxDepth) {
     return fail(where, "nodes nest deeper than ", SceneParser::kMaxDepth);
@@ -202,9 +330,20 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlu
       return fail(where, "more than ", int(SceneParser::kMaxIncludes), " includes in one file");
     }
     std::string includeError;
-    const ParsedScene* parsed = resolve(json_string_value(include), includeError);
-    if (parsed != nullptr && !parsed->root) includeError = parsed->rootError;
+    bool cycle = false;
+    const ParsedScene* parsed = resolve(json_string_value(include), includeError, cycle);
+    if (parsed != nullptr && !parsed->root) {
+      includeError = parsed->rootError;
+      cycle = parsed->cyclic;
+    }
     if (parsed == nullptr || !parsed->root) {
+      // A missing or damaged part is left out; a cycle is the file's own fault.
+      if (leftOut != nullptr && !cycle) {
+        noteLeftOut(where, json_string_value(include), includeError);
+        *leftOut = true;
+        return true;
+      }
+      cyclic_ = cyclic_ || cycle;
       return fail(where, "include '", json_string_value(include), "': ", includeError);
     }
     const NodeBlueprint& included = *parsed->root;
@@ -214,6 +353,7 @@ bool Reader::readNode(const json_t* json, const Place& where, int depth, NodeBlu
     // Counted before the copy, so a refused include costs nothing.
     if (!addNodes(where, parsed->nodeCount)) return false;
     blueprint = included;
+    takeLeftOut(parsed->leftOut);
     if (const json_t* textures = json_object_get(json, "textures")) {
       if (!retexture(textures, where, blueprint)) return false;
     }
@@ -265,95 +405,36 @@ bool Reader::retexture(const json_t* textures, const Place& where, NodeBlueprint
 bool Reader::readNodeKey(const char* key, const json_t* value, const Place& where, int depth,
                          NodeBlueprint& blueprint) {
   const std::string_view k = key;
-  auto bad = [&](const char* shape) { return fail(where, "'", k, "' must be ", shape); };
-  auto pictureOnly = [&] {
-    return fail(where, "'", k, "' is not a property of a ", kindName(blueprint.kind));
-  };
   if (k == "kind" || k == "include") return true;  // read first, by readNode
   if (k == "textures") return true;                // applied to the included tree by readNode
-  if (k == "name") {
-    if (!json_is_string(value)) return bad("text");
-    blueprint.name = json_string_value(value);
-    // A '/' would make the node unreachable by name path.
-    if (blueprint.name.find('/') != std::string::npos) return fail(where, "a name cannot hold '/'");
-  } else if (k == "tag") {
-    if (!toInt(value, INT32_MIN, INT32_MAX, blueprint.tag)) return bad("an integer");
-  } else if (k == "z") {
-    if (!toInt(value, INT32_MIN, INT32_MAX, blueprint.z)) return bad("an integer");
-  } else if (k == "position") {
-    if (!toFloats(value, 2, &blueprint.position.x)) return bad("[x, y]");
-    blueprint.fields |= NodeBlueprint::kPosition;
-  } else if (k == "anchor") {
-    if (!toFloats(value, 2, &blueprint.anchor.x)) return bad("[x, y]");
-    blueprint.fields |= NodeBlueprint::kAnchor;
-  } else if (k == "size") {
-    if (!toFloats(value, 2, &blueprint.size.width) || blueprint.size.width < 0 ||
-        blueprint.size.height < 0) {
-      return bad("[width, height], not negative");
+  if (k == "children") return readChildren(value, where, depth, blueprint);
+  const NodeKey* row = findNodeKey(k);
+  if (row == nullptr) return fail(where, "unknown key '", k, "'");
+  if (!row->takes(blueprint.kind)) {
+    return fail(where, "'", k, "' is not a property of a ", kindName(blueprint.kind));
+  }
+  if (!row->read(value, blueprint)) return fail(where, "'", k, "' must be ", row->shape);
+  blueprint.fields |= row->field;
+  // A '/' would make the node unreachable by name path.
+  if (k == "name" && blueprint.name.find('/') != std::string::npos) {
+    return fail(where, "a name cannot hold '/'");
+  }
+  return true;
+}
+
+bool Reader::readChildren(const json_t* value, const Place& where, int depth,
+                          NodeBlueprint& blueprint) {
+  if (!json_is_array(value)) return fail(where, "'children' must be an array of nodes");
+  const size_t count = json_array_size(value);
+  blueprint.children.reserve(blueprint.children.size() + count);
+  for (size_t i = 0; i < count; ++i) {
+    NodeBlueprint child;
+    bool leftOut = false;
+    if (!readNode(json_array_get(value, i), Place{&where, "children", i}, depth + 1, child,
+                  &leftOut)) {
+      return false;
     }
-    blueprint.fields |= NodeBlueprint::kSize;
-  } else if (k == "scale") {
-    if (toFloat(value, blueprint.scale.x)) {
-      blueprint.scale.y = blueprint.scale.x;
-    } else if (!toFloats(value, 2, &blueprint.scale.x)) {
-      return bad("a number or [x, y]");
-    }
-    blueprint.fields |= NodeBlueprint::kScale;
-  } else if (k == "rotation") {
-    if (!toFloat(value, blueprint.rotation)) return bad("a number of degrees");
-    blueprint.fields |= NodeBlueprint::kRotation;
-  } else if (k == "visible") {
-    if (!json_is_boolean(value)) return bad("true or false");
-    blueprint.visible = json_is_true(value);
-    blueprint.fields |= NodeBlueprint::kVisible;
-  } else if (k == "opacity") {
-    float opacity = 0;
-    if (!toFloat(value, opacity) || opacity < 0 || opacity > 255)
-      return bad("a number from 0 to 255");
-    blueprint.opacity = uint8_t(std::lround(opacity));
-    blueprint.fields |= NodeBlueprint::kOpacity;
-  } else if (k == "texture") {
-    if (!showsPicture(blueprint.kind)) return pictureOnly();
-    if (!json_is_string(value) || json_string_length(value) == 0) return bad("a picture file");
-    blueprint.texture = json_string_value(value);
-  } else if (k == "rect") {
-    if (!showsPicture(blueprint.kind)) return pictureOnly();
-    float r[4];
-    if (!toFloats(value, 4, r) || r[2] < 0 || r[3] < 0) return bad("[x, y, width, height]");
-    blueprint.rect = Rect(r[0], r[1], r[2], r[3]);
-    blueprint.fields |= NodeBlueprint::kRect;
-  } else if (k == "file") {
-    if (blueprint.kind != NodeBlueprint::Kind::Particles) return pictureOnly();
-    if (!json_is_string(value) || json_string_length(value) == 0) return bad("a particle file");
-    blueprint.file = json_string_value(value);
-  } else if (k == "percentage") {
-    if (blueprint.kind != NodeBlueprint::Kind::Progress) return pictureOnly();
-    if (!toFloat(value, blueprint.percentage) || blueprint.percentage < 0 ||
-        blueprint.percentage > 100) {
-      return bad("a number from 0 to 100");
-    }
-    blueprint.fields |= NodeBlueprint::kPercentage;
-  } else if (k == "midpoint") {
-    if (blueprint.kind != NodeBlueprint::Kind::Progress) return pictureOnly();
-    if (!toFloats(value, 2, &blueprint.midpoint.x)) return bad("[x, y]");
-    blueprint.fields |= NodeBlueprint::kMidpoint;
-  } else if (k == "changeRate") {
-    if (blueprint.kind != NodeBlueprint::Kind::Progress) return pictureOnly();
-    if (!toFloats(value, 2, &blueprint.changeRate.x)) return bad("[x, y]");
-    blueprint.fields |= NodeBlueprint::kChangeRate;
-  } else if (k == "children") {
-    if (!json_is_array(value)) return bad("an array of nodes");
-    const size_t count = json_array_size(value);
-    blueprint.children.reserve(blueprint.children.size() + count);
-    for (size_t i = 0; i < count; ++i) {
-      NodeBlueprint child;
-      if (!readNode(json_array_get(value, i), Place{&where, "children", i}, depth + 1, child)) {
-        return false;
-      }
-      blueprint.children.push_back(std::move(child));
-    }
-  } else {
-    return fail(where, "unknown key '", k, "'");
+    if (!leftOut) blueprint.children.push_back(std::move(child));
   }
   return true;
 }
@@ -363,7 +444,8 @@ bool Reader::includeTimeline(const json_t* include, const Place& where, RefPtr<T
     return fail(where, "'include' must name a scene file");
   }
   std::string error;
-  const ParsedScene* parsed = resolve(json_string_value(include), error);
+  bool cycle = false;
+  const ParsedScene* parsed = resolve(json_string_value(include), error, cycle);
   if (parsed != nullptr && !parsed->timeline) error = parsed->timelineError;
   if (parsed == nullptr || !parsed->timeline) {
     return fail(where, "include '", json_string_value(include), "': ", error);
@@ -645,8 +727,10 @@ ParsedScene SceneParser::parse(std::string_view text, const std::string& file,
     if (reader.readNode(root, Place{nullptr, "root"}, 1, blueprint)) {
       result.root = std::move(blueprint);
       result.nodeCount = reader.nodeCount();
+      result.leftOut = std::move(reader.leftOut());
     } else {
       result.rootError = reader.error();
+      result.cyclic = reader.cyclic();
     }
   }
   if (timeline == nullptr) {

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "gv/service/AtomicFile.h"
 #include "gv/service/Log.h"
@@ -70,6 +72,30 @@ int holdFolder(const std::string& folder) {
   return -1;
 }
 
+// Captures once wrote to ".<name>.png." + mkstemp's six letters or digits in the writable
+// folder, before they wrote through AtomicFile; a killed one left such a file behind.
+bool isOldCaptureTemporaryName(std::string_view name) {
+  constexpr std::string_view kPicture = ".png.";
+  constexpr size_t kTail = 6;
+  if (name.size() < 2 + kPicture.size() + kTail || name.front() != '.') return false;
+  const std::string_view tail = name.substr(name.size() - kTail);
+  const bool random = std::all_of(tail.begin(), tail.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+  return random && name.substr(name.size() - kTail - kPicture.size(), kPicture.size()) == kPicture;
+}
+
+void removeOldCaptureTemporaries(const std::string& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code entryError;
+    if (isOldCaptureTemporaryName(it->path().filename().string()) &&
+        it->symlink_status(entryError).type() == fs::file_type::regular) {
+      fs::remove(it->path(), entryError);
+    }
+  }
+}
+
 }  // namespace
 
 FileUtils::~FileUtils() { releaseWritable(); }
@@ -111,7 +137,10 @@ void FileUtils::setWritablePath(std::string path) {
     }
   }
   // Held by this process alone: what a killed write left here is no one's.
-  if (writableLock_ >= 0) AtomicFile::removeStale(path);
+  if (writableLock_ >= 0) {
+    AtomicFile::removeStale(path);
+    removeOldCaptureTemporaries(path);
+  }
   writable_ = std::move(path);
 }
 

@@ -103,9 +103,9 @@ void KeyValueStore::open(const std::string& writableFolder) {
   json_t* root =
       json_loadb(body.data(), body.size(), JSON_REJECT_DUPLICATES | JSON_ALLOW_NUL, &error);
   if (root == nullptr) {
-    char why[256];
-    std::snprintf(why, sizeof why, "line %d: %s", error.line, error.text);
-    keepUnreadable(why);
+    char reason[256];
+    std::snprintf(reason, sizeof reason, "line %d: %s", error.line, error.text);
+    keepUnreadable(reason);
     return;
   }
   if (!json_is_object(root)) {

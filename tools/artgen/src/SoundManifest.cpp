@@ -24,6 +24,15 @@ std::string parseSound(const ManifestLine& line, SoundEntry& entry) {
     if (word.find(';') != std::string::npos) return "';' is not allowed in a manifest line";
     entry.recipe.push_back(word);
   }
+  if (entry.recipe[0] == "tune") {
+    const bool loop = entry.recipe.size() == 3 && entry.recipe[2] == "loop";
+    if (entry.recipe.size() != 2 && !loop) return "expected 'tune FILE.abc [loop]'";
+    if (std::string why = ManifestReader::checkName(entry.recipe[1], ".abc"); !why.empty())
+      return why;
+    entry.tune = entry.recipe[1];
+    entry.loop = loop;
+    entry.recipe.clear();
+  }
   return {};
 }
 

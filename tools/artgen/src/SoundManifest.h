@@ -1,7 +1,10 @@
 #pragma once
-// A sound manifest (*.sound): one placeholder sound a line,
+// A sound manifest (*.sound): one effect or tune a line,
 //   name  seconds  synth-recipe...
-// where the recipe is what follows "synth <seconds>" on a sox command line.
+//   name  seconds  tune music/NAME.abc [loop]
+// where a synth recipe is what follows "synth <seconds>" on a sox command line, and a tune
+// is an ABC file below assets/ played on the General MIDI sound font. Voice lines are not
+// here: they are spoken from the voice table (VoiceTable.h).
 
 #include <filesystem>
 #include <string>
@@ -16,6 +19,10 @@ struct SoundEntry {
   std::string name;
   double seconds = 0;
   std::vector<std::string> recipe;
+  // A tune's ABC source below assets/, or empty for a synth recipe.
+  std::string tune;
+  // A looped tune's end joins its start: its last notes ring on into its first samples.
+  bool loop = false;
   int line = 0;
 };
 

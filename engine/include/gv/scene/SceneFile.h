@@ -1,8 +1,9 @@
 // Reads our scene files (".csb" names, JSON text; see docs/scene-format.md): a node tree
 // and, separately, the file's timeline. Parsed files are cached by full path; every call
 // returns a fresh tree or timeline. Errors (missing file, malformed text, unknown node kind)
-// give one log line naming the file and the place, and a null result; a track naming a
-// node that is not there is skipped with a log line.
+// give one log line naming the file and the place, and a null result; an include whose
+// file cannot be had is left out of the tree, and a track naming a node that is not there
+// is skipped, each with a log line.
 #pragma once
 
 #include <string>

@@ -27,7 +27,8 @@ class FileUtils {
   // looked up in the search paths). Created when set, and held while this object lives: a folder
   // another process holds (a second player on the user's folder) is not shared; a fresh temporary
   // folder is used instead, with one log line naming both, and removed when this object
-  // goes. The temporary files a killed write left in a held folder are removed.
+  // goes. The temporary files a killed write left in a held folder are removed (those of
+  // captures of old, ".<name>.png.XXXXXX", too).
   const std::string& getWritablePath() const { return writable_; }
   void setWritablePath(std::string path);
   static constexpr const char* kLockFileName = ".writable.lock";
