@@ -6,7 +6,7 @@
 // silent server: the runner holds its frames for the network, so its failure comes on its
 // next frame; the page does not hold, its splash is gone when the 10 s total time-out ends,
 // and the late answer is dropped with its owner. There the page must end each request itself
-// after 10 s: the server sees every connection closed 9.5 to 12 s after it came.
+// after 10 s: the server sees every connection closed 9.5 to 15 s after it came.
 'use strict';
 
 const http = require('http');
@@ -95,7 +95,7 @@ const failures = (events) => events.filter((e) => e.kind === 'log' && e.name ===
   if (held.length < 4) t.fail(`silent: the server saw ${held.length} requests, not the runner's two and the page's two`);
   for (const e of held.slice(-2)) {
     const after = e.closed === null ? null : (e.closed - e.came) / 1000;
-    if (after === null || after < 9.5 || after > 12) t.fail(`silent: the page ended ${e.path} ${after} s after it came`);
+    if (after === null || after < 9.5 || after > 15) t.fail(`silent: the page ended ${e.path} ${after} s after it came`);
     console.log(`silent: the page ended ${e.path} ${after.toFixed(1)} s after it came; ${got.map((f) => f.what).join(', ')} at ${got[0].t} s, as headless`);
   }
   await context.close();

@@ -3,7 +3,8 @@
 // notice, play, the level map, the proposal to its level panel), each tap clicked where the
 // headless run of the same script found its node, once the page's game clock has reached
 // the moment the script taps. The page's trace must show the same screens in order, the
-// same sounds and the same store writes as the headless run, none of them earlier.
+// same sounds and the same store writes as the headless run (each sound and each key in its
+// order), none of them earlier.
 'use strict';
 
 const fs = require('fs');
@@ -14,7 +15,9 @@ const kinds = ['scene', 'effect', 'music', 'music-stop', 'effect-stop-all', 'sto
 
 function compare(headless, browser) {
   for (const kind of kinds) {
-    const count = t.compareEvents(kind, headless, browser, { byName: kind === 'store' });
+    // Screens in order; each sound and each stored key in its own order, since a real click
+    // may land a few frames after the runner's tap and pass a sound the clock plays.
+    const count = t.compareEvents(kind, headless, browser, { byName: kind !== 'scene' });
     console.log(`${kind}: ${count} the same`);
   }
 }
