@@ -6,7 +6,9 @@
 #include <system_error>
 
 // libstdc++ converts floating point since GCC 11; the browser build's libc++ does not yet.
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+// GV_NUMBER_TEXT_FALLBACK builds the other way on the desktop, for its test.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L && \
+    !defined(GV_NUMBER_TEXT_FALLBACK)
 #define GV_FLOAT_CHARCONV 1
 #endif
 
@@ -17,7 +19,7 @@ namespace {
 #ifndef GV_FLOAT_CHARCONV
 template <class Number>
 std::string searchShortest(Number value, int mostDigits) {
-  char text[40];
+  char text[400];  // room for any double in %g, as the compiler counts it
   for (int digits = 1; digits < mostDigits; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, double(value));
     if (Number(std::strtod(text, nullptr)) == value) return text;
