@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "RunPaths.h"
 #include "gv/render/DrawList.h"
 #include "gv/render/PngWriter.h"
 #include "gv/service/FileUtils.h"
@@ -25,14 +26,25 @@ struct FontCloser {
 
 }  // namespace
 
+bool ShotRecorder::refused(const std::string& path) {
+  problem_ = notAnOutputFile(path);
+  if (!problem_.empty()) gv::log("player", "%s", problem_.c_str());
+  return !problem_.empty();
+}
+
 bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
+  if (refused(path)) return false;
   gv::Stage& stage = gv::Stage::get();
   const gv::Size frame =
       stage.getView() != nullptr ? stage.getView()->getFrameSize() : gv::Size{640, 960};
   const int width = int(frame.width), height = int(frame.height);
   if (!renderer_ || renderer_->outputWidth() != width || renderer_->outputHeight() != height) {
     renderer_ = gv::Renderer::createSoftware(width, height);
-    if (!renderer_) return false;
+    if (!renderer_) {
+      problem_ =
+          "no renderer for a " + std::to_string(width) + "x" + std::to_string(height) + " frame";
+      return false;
+    }
     // Shots are the only frames a headless run draws, so the pictures' own copies can go.
     renderer_->setFreesUploadedPixels(true);
   }
@@ -41,9 +53,13 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   if (overlay_) overlay_(list);
   renderer_->drawFrame(list, stage.getVisibleSize());
   gv::SurfacePtr picture = renderer_->readPixels();
-  if (!picture) return false;
+  if (!picture) {
+    problem_ = "the frame could not be read back";
+    return false;
+  }
   std::string error;
   if (!gv::savePng(*picture, path, error)) {
+    problem_ = path + ": " + error;
     gv::log("player", "cannot write shot %s: %s", path.c_str(), error.c_str());
     return false;
   }
@@ -65,6 +81,7 @@ bool ShotRecorder::writeContactSheet(const std::string& path) {
   // The sheet comes after the last shot: the renderer's copies of the pictures can go first,
   // so the sheet does not raise the run's peak.
   renderer_.reset();
+  if (refused(path)) return false;
   const int count = int(thumbnails_.size());
   const int columns = std::clamp(count, 1, kColumns);
   const int rows = std::max(1, (count + columns - 1) / columns);
@@ -74,7 +91,10 @@ bool ShotRecorder::writeContactSheet(const std::string& path) {
   gv::SurfacePtr sheet(SDL_CreateRGBSurfaceWithFormat(0, kGap + columns * (kThumbWidth + kGap),
                                                       kGap + rows * (cellHeight + kGap), 32,
                                                       SDL_PIXELFORMAT_RGBA32));
-  if (!sheet) return false;
+  if (!sheet) {
+    problem_ = "no picture of the sheet's size";
+    return false;
+  }
   SDL_FillRect(sheet.get(), nullptr, SDL_MapRGBA(sheet->format, 40, 40, 48, 255));
   const bool fonts = TTF_WasInit() != 0 || TTF_Init() == 0;
   std::unique_ptr<TTF_Font, FontCloser> font(fonts ? TTF_OpenFont(kFont, 14) : nullptr);
@@ -95,6 +115,7 @@ bool ShotRecorder::writeContactSheet(const std::string& path) {
   if (!font) gv::log("player", "contact sheet without labels: cannot open %s", kFont);
   std::string error;
   if (!gv::savePng(*sheet, path, error)) {
+    problem_ = path + ": " + error;
     gv::log("player", "cannot write contact sheet %s: %s", path.c_str(), error.c_str());
     return false;
   }

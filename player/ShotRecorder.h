@@ -18,9 +18,12 @@ class ShotRecorder {
 
   // Without a contact sheet to write, shots keep nothing once their file is written.
   explicit ShotRecorder(bool keepThumbnails = false) : keepThumbnails_(keepThumbnails) {}
-  // Shots are drawn at the frame size: the device's pixels the stage's view reports.
+  // Shots are drawn at the frame size: the device's pixels the stage's view reports. False
+  // when the file cannot be written (problem() says why); a path that holds anything but a
+  // regular file is never written or renamed over.
   bool shoot(const std::string& path, const std::string& label);
   bool writeContactSheet(const std::string& path);
+  const std::string& problem() const { return problem_; }
   // The thumbnails kept for the sheet.
   size_t count() const { return thumbnails_.size(); }
   // Drawn over the stage's frame in every shot: what the platform shows above the game.
@@ -33,6 +36,8 @@ class ShotRecorder {
   };
   bool keepThumbnails_;
   std::unique_ptr<gv::Renderer> renderer_;
+  bool refused(const std::string& path);
   std::vector<Thumbnail> thumbnails_;
   std::function<void(gv::DrawList&)> overlay_;
+  std::string problem_;
 };
