@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "gv/base/NumberText.h"
 #include "gv/service/KeyValueStore.h"
 
 namespace {
@@ -22,11 +23,7 @@ constexpr const char* kOptionsMark = "# options:";
 constexpr const char* kStoreMark = "# store:";
 
 // The shortest text that reads back as the same float, so a replay touches the very point.
-std::string shortest(float value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
+std::string shortest(float value) { return gv::shortestText(value); }
 
 std::string seconds(double value) {
   char text[32];

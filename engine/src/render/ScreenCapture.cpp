@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "PngFile.h"
+#include "base/WorkerThreads.h"
 #include "gv/host/Trace.h"
 #include "gv/render/DrawList.h"
 #include "gv/render/Renderer.h"
@@ -18,6 +19,7 @@
 #include "gv/stage/Stage.h"
 #include "gv/stage/View.h"
 #include "gv/texture/TextureCache.h"
+#include "service/WritableSync.h"
 
 namespace gv {
 
@@ -92,6 +94,7 @@ void completeCapture(const JobPtr& job) {
     fail(*job, job->file.error().c_str());
     return;
   }
+  persistWritableFolder();
   Stage::get().textures().removeTextureForKey(job->fullPath);
   report(*job, true);
 }
@@ -116,7 +119,9 @@ void startCapture(const JobPtr& job) {
     fail(*job, job->file.error().c_str());
     return;
   }
-  job->written = std::async(std::launch::async, [picture = std::move(picture), target = job.get()] {
+  // Without workers the encode runs when the next frame asks for its result.
+  const std::launch where = kWorkerThreads ? std::launch::async : std::launch::deferred;
+  job->written = std::async(where, [picture = std::move(picture), target = job.get()] {
     return encodeAndWrite(*picture, target->file);
   });
   stage.runOnMainThread([job] { completeCapture(job); });

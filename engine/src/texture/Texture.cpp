@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/WorkerThreads.h"
 #include "gv/service/Log.h"
 #include "gv/texture/PictureCheck.h"
 
@@ -56,7 +57,8 @@ void queueDecodeAhead(const Texture* texture) {
   DecodeAheadPool& pool = decodeAheadPool();
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    if (pool.holders == 0) return;
+    // With no workers the picture is decoded where it is first needed.
+    if (pool.holders == 0 || pool.threads.empty()) return;
     pool.queue.push_back(texture);
   }
   pool.wake.notify_one();
@@ -222,7 +224,8 @@ void Texture::beginDecodeAhead() {
   // The image library sets up its PNG reader on first use; do that here, not in a race.
   IMG_Init(IMG_INIT_PNG);
   // Leave the main thread a core of its own.
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+  const unsigned workers =
+      kWorkerThreads ? std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1 : 0;
   for (unsigned i = 0; i < workers; ++i) pool.threads.emplace_back(decodeAheadWorker);
 }
 
