@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "OwnResourcesFixture.h"
+#include "PictureBytes.h"
 #include "gv/node/Sprite.h"
 #include "gv/render/DrawList.h"
 #include "gv/render/Renderer.h"
@@ -266,6 +267,140 @@ TEST_F(TextureCacheTest, APictureIsSizedAtOnceAndDecodedOnceWhenItsPixelsAreFirs
     sprite->removeFromParent();
   }
   EXPECT_EQ(host->trace().count("log"), 0u);
+}
+
+// A PNG of `width` × `height` from unfiltered rows of `bytesPerRow`, with any chunks
+// (PLTE, tRNS) before its data; `interlaced` rows are given in the order of the passes.
+std::string pngOf(int width, int height, int depth, int type, const std::string& rows,
+                  const std::string& before = "", bool interlaced = false) {
+  using namespace picture_bytes;
+  std::string out = signatureAndHeader(uint32_t(width), uint32_t(height), depth, type);
+  if (interlaced) out[8 + 8 + 12] = 1;  // the header's interlace byte
+  if (interlaced) {
+    const std::string header = out.substr(12, 17);
+    out.resize(8);
+    chunk(out, "IHDR", header.substr(4));
+  }
+  out += before;
+  uLongf size = compressBound(uLong(rows.size()));
+  std::string data(size, '\0');
+  compress(reinterpret_cast<Bytef*>(data.data()), &size,
+           reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
+  data.resize(size);
+  chunk(out, "IDAT", data);
+  chunk(out, "IEND", "");
+  return out;
+}
+
+TEST_F(TextureCacheTest, EveryKindOfPngDecodesToTheImageLibrarysPixels) {
+  using picture_bytes::chunk;
+  const auto rowsOf = [](int height, const std::string& row) {
+    std::string rows;
+    for (int y = 0; y < height; ++y) rows += '\0' + row;
+    return rows;
+  };
+  std::string palette, opacity;
+  chunk(palette, "PLTE", std::string("\xff\x00\x00\x00\xff\x00\x00\x00\xff\x80\x80\x80", 12));
+  chunk(opacity, "tRNS", std::string("\xff\x00\x80", 3));
+  std::string oneClear;
+  chunk(oneClear, "tRNS", std::string("\xff\xff\x00", 3));
+  struct Case {
+    const char* name;
+    std::string png;
+  };
+  const Case cases[] = {
+      {"RGBA", pngOf(3, 2, 8, 6,
+                     rowsOf(2, std::string("\x10\x20\x30\x40\xff\x00\x00\xff"
+                                           "\x00\x00\x00\x00",
+                                           12)))},
+      {"RGB", pngOf(3, 2, 8, 2, rowsOf(2, "\x10\x20\x30\xff\x80\x01\x02\x03\x04"))},
+      {"grey", pngOf(3, 2, 8, 0, rowsOf(2, "\x10\x80\xff"))},
+      {"grey and alpha", pngOf(2, 2, 8, 4, rowsOf(2, std::string("\x10\x80\xff\x00", 4)))},
+      {"two-bit grey", pngOf(4, 2, 2, 0, rowsOf(2, "\x1b"))},
+      {"palette", pngOf(4, 2, 8, 3, rowsOf(2, std::string("\x00\x01\x02\x03", 4)), palette)},
+      {"palette, alpha",
+       pngOf(4, 2, 8, 3, rowsOf(2, std::string("\x00\x01\x02\x03", 4)), palette + opacity)},
+      {"palette, one clear",
+       pngOf(4, 2, 8, 3, rowsOf(2, std::string("\x00\x01\x02\x03", 4)), palette + oneClear)},
+      {"four-bit palette", pngOf(4, 1, 4, 3, rowsOf(1, std::string("\x01\x23", 2)), palette)},
+      {"16-bit RGBA", pngOf(1, 2, 16, 6, rowsOf(2, "\x12\x34\x56\x78\x9a\xbc\xde\xf0"))},
+      // Passes 1 to 7 of a 2 x 2 picture: (0,0); none; none; none; (1,0); none; row 1.
+      {"interlaced RGB",
+       pngOf(2, 2, 8, 2, std::string("\0\x01\x02\x03\0\x04\x05\x06\0\x07\x08\x09\x0a\x0b\x0c", 15),
+             "", true)},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = "kind" + std::to_string(index++) + ".png";
+    std::ofstream(root + "/" + file, std::ios::binary) << c.png;
+    SDL_Surface* loaded = IMG_Load((root + "/" + file).c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* expected = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(expected, nullptr);
+    Texture* texture = cache().addImage(file);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->getPixelsWide(), expected->w);
+    ASSERT_EQ(texture->getPixelsHigh(), expected->h);
+    for (int y = 0; y < expected->h; ++y) {
+      for (int x = 0; x < expected->w; ++x) {
+        const auto* p = static_cast<const Uint8*>(expected->pixels) + y * expected->pitch + x * 4;
+        EXPECT_EQ(texture->pixelAt(x, y), Color4B(p[0], p[1], p[2], p[3])) << x << ", " << y;
+      }
+    }
+    SDL_FreeSurface(expected);
+  }
+  EXPECT_EQ(host->trace().count("log"), 0u);
+}
+
+TEST_F(TextureCacheTest, APictureThatCannotShowIsNeverDecoded) {
+  const Size visible = Stage::get().getVisibleSize();
+  // The sprite is 64 x 32 design units, anchored in its middle.
+  struct Case {
+    const char* name;
+    std::function<void(Sprite&)> place;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"in the middle", [](Sprite&) {}, true},
+      {"fully transparent", [](Sprite& s) { s.setOpacity(0); }, false},
+      {"under a fully transparent parent",
+       [](Sprite& s) {
+         Node* parent = Node::create();
+         parent->setOpacity(0);
+         s.getParent()->addChild(parent);
+         s.retain();
+         s.removeFromParent();
+         parent->addChild(&s);
+         s.release();
+       },
+       false},
+      {"scaled to nothing", [](Sprite& s) { s.setScale(0); }, false},
+      {"flattened on one axis", [](Sprite& s) { s.setScaleY(0); }, false},
+      {"left of the frame", [&](Sprite& s) { s.setPosition(-60, visible.height / 2); }, false},
+      {"above the frame", [&](Sprite& s) { s.setPosition(visible.width / 2, visible.height + 40); },
+       false},
+      {"half out of the frame", [&](Sprite& s) { s.setPosition(0, visible.height / 2); }, true},
+      {"nearly transparent", [](Sprite& s) { s.setOpacity(1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache().removeAllTextures();
+    Sprite* sprite = showInTheMiddle("red.png");
+    sprite->setScale(8);
+    c.place(*sprite);
+    RefPtr<Texture> texture(sprite->getTexture());
+    const uint64_t decodesBefore = Texture::decodeCount();
+    drawTheStage();
+    bool captured = false;
+    captureScreen("hidden.png", [&captured](bool ok, const std::string&) { captured = ok; });
+    for (int frame = 0; frame < 10 && !captured; ++frame) host->step();
+    EXPECT_TRUE(captured);
+    EXPECT_EQ(texture->isDecoded(), c.shows);
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + (c.shows ? 1 : 0));
+    layer->removeAllChildren();
+  }
 }
 
 TEST_F(TextureCacheTest, ARendererThatFreesUploadedPicturesLeavesTheCopyToThoseThatReadIt) {

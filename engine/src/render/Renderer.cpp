@@ -179,9 +179,22 @@ void Renderer::draw(const DrawList& list, Size design, int width, int height) {
     SDL_RenderGeometry(renderer_, runTexture, vertices_.data() + runStart, count, nullptr, 0);
     ++geometryCalls_;
   };
+  // Checked before a texture is looked at, so a picture that cannot show is never decoded
+  // or uploaded; the pictures this renderer has no copy of yet are decoded side by side.
+  std::erase_if(order_, [&](uint32_t index) {
+    return !canShow(commands[index], &source[commands[index].firstVertex], mapping, width, height);
+  });
+  fresh_.clear();
+  for (uint32_t index : order_) {
+    const Texture* texture = commands[index].texture;
+    if (texture != nullptr && !gpuTextures_.contains(texture->getSerial())) {
+      fresh_.push_back(texture);
+    }
+  }
+  Texture::decodeTogether(fresh_);
+
   for (uint32_t index : order_) {
     const DrawCommand& command = commands[index];
-    if (command.vertexCount == 0) continue;
     const GpuTexture* gpu = command.texture != nullptr ? &gpuCopy(*command.texture) : nullptr;
     // A texture SDL would not take is left out rather than drawn as a white box.
     if (gpu != nullptr && gpu->texture == nullptr) continue;
@@ -197,6 +210,37 @@ void Renderer::draw(const DrawList& list, Size design, int width, int height) {
     appendCommand(command, source, mapping);
   }
   submitRun();
+}
+
+bool Renderer::canShow(const DrawCommand& command, const DrawVertex* vertices,
+                       const PixelMapping& mapping, int width, int height) {
+  if (command.vertexCount == 0) return false;
+  bool anyAlpha = false;
+  float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  for (uint32_t i = 0; i < command.vertexCount; ++i) {
+    const DrawVertex& v = vertices[i];
+    anyAlpha = anyAlpha || v.color.a != 0;
+    const float x = v.position.x * mapping.scaleX;
+    const float y = mapping.bottom - v.position.y * mapping.scaleY;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  // Alpha and additive blending both leave the output as it was where alpha is 0.
+  if (!anyAlpha) return false;
+  // A pixel's worth of margin, for the rounding of edges that only touch the output.
+  constexpr float kMargin = 1;
+  if (maxX < -kMargin || maxY < -kMargin || minX > float(width) + kMargin ||
+      minY > float(height) + kMargin) {
+    return false;
+  }
+  if (command.vertexCount == 6) {
+    // Bottom-left, bottom-right, top-left first: a quad of no area covers no pixel.
+    const Vec2 a = vertices[0].position, b = vertices[1].position, c = vertices[2].position;
+    if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) == 0) return false;
+  }
+  return true;
 }
 
 SDL_BlendMode Renderer::blendFor(const DrawCommand& command, bool opaqueTexture,

@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -110,10 +113,100 @@ bool tooLarge(uint64_t width, uint64_t height) {
   return width > uint64_t(Texture::kMaxSide) || height > uint64_t(Texture::kMaxSide);
 }
 
-// The RGBA32 pixels of the picture at `fullPath`, or null with the reason in `failure`. A
-// picture already sized from its header must decode to that size: it was laid out so.
-SDL_Surface* decodeFile(const std::string& fullPath, int expectedWidth, int expectedHeight,
-                        std::string& failure) {
+struct PngRead {
+  char message[256] = {};
+  unsigned char* pixels = nullptr;  // outside the setjmp frame, so a failure can still free it
+};
+
+[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
+  auto* read = static_cast<PngRead*>(png_get_error_ptr(png));
+  std::snprintf(read->message, sizeof read->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Any PNG as 8-bit RGBA rows straight into `read.pixels` (allocated here, `width` × 4 bytes
+// a row): no intermediate picture to convert, no zero fill of memory every row overwrites.
+// Plain C inside: nothing with a destructor may live across the setjmp.
+bool readPng(std::FILE* file, PngRead& read, int& width, int& height) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, onPngError, onPngWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::snprintf(read.message, sizeof read.message, "out of memory");
+    return false;
+  }
+  png_bytep* rows = nullptr;
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::free(rows);
+    SDL_free(read.pixels);
+    read.pixels = nullptr;
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_user_limits(png, Texture::kMaxSide, Texture::kMaxSide);
+  png_read_info(png, info);
+  png_set_expand(png);  // palettes and grey below 8 bits to 8 bits, tRNS to alpha
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  width = int(png_get_image_width(png, info));
+  height = int(png_get_image_height(png, info));
+  const size_t pitch = size_t(width) * 4;
+  if (png_get_rowbytes(png, info) != pitch) png_error(png, "unexpected row size");
+  read.pixels = static_cast<unsigned char*>(SDL_malloc(pitch * size_t(height)));
+  rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(height)));
+  if (read.pixels == nullptr || rows == nullptr) png_error(png, "out of memory");
+  for (int y = 0; y < height; ++y) rows[y] = read.pixels + pitch * size_t(y);
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::free(rows);
+  return true;
+}
+
+// The RGBA32 pixels of the PNG at `fullPath`, or null with the reason in `failure`. It was
+// sized from its header, and its pixels must come to that size: it was laid out so.
+SDL_Surface* decodePng(const std::string& fullPath, int expectedWidth, int expectedHeight,
+                       std::string& failure) {
+  ++decodes;
+  char line[512];
+  std::FILE* file = std::fopen(fullPath.c_str(), "rb");
+  if (file == nullptr) {
+    std::snprintf(line, sizeof line, "cannot decode %s: %s", fullPath.c_str(),
+                  std::strerror(errno));
+    failure = line;
+    return nullptr;
+  }
+  PngRead read;
+  int width = 0, height = 0;
+  const bool whole = readPng(file, read, width, height);
+  std::fclose(file);
+  if (!whole) {
+    std::snprintf(line, sizeof line, "cannot decode %s: %s", fullPath.c_str(), read.message);
+  } else if (width != expectedWidth || height != expectedHeight) {
+    std::snprintf(line, sizeof line, "cannot use %s: it decodes to %dx%d, its header says %dx%d",
+                  fullPath.c_str(), width, height, expectedWidth, expectedHeight);
+  } else if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                 read.pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)) {
+    // The surface owns the rows from now on: SDL_FreeSurface frees them with SDL_free.
+    surface->flags &= ~Uint32(SDL_PREALLOC);
+    return surface;
+  } else {
+    std::snprintf(line, sizeof line, "cannot use %s: %s", fullPath.c_str(), SDL_GetError());
+  }
+  SDL_free(read.pixels);
+  failure = line;
+  return nullptr;
+}
+
+// Any other picture the image library reads, converted to RGBA32; null with the reason in
+// `failure`.
+SDL_Surface* decodeOther(const std::string& fullPath, std::string& failure) {
   ++decodes;
   char line[512];
   SDL_Surface* loaded = IMG_Load(fullPath.c_str());
@@ -125,9 +218,6 @@ SDL_Surface* decodeFile(const std::string& fullPath, int expectedWidth, int expe
   if (tooLarge(uint64_t(loaded->w), uint64_t(loaded->h))) {
     std::snprintf(line, sizeof line, "cannot use %s: %dx%d is larger than %d pixels a side",
                   fullPath.c_str(), loaded->w, loaded->h, Texture::kMaxSide);
-  } else if (expectedWidth > 0 && (loaded->w != expectedWidth || loaded->h != expectedHeight)) {
-    std::snprintf(line, sizeof line, "cannot use %s: it decodes to %dx%d, its header says %dx%d",
-                  fullPath.c_str(), loaded->w, loaded->h, expectedWidth, expectedHeight);
   } else {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
@@ -165,7 +255,7 @@ Texture* Texture::createFromFile(const std::string& fullPath) {
   }
   // Not a PNG, or a header without a size: only a decode can tell what it is.
   std::string failure;
-  SDL_Surface* surface = decodeFile(fullPath, 0, 0, failure);
+  SDL_Surface* surface = decodeOther(fullPath, failure);
   if (surface == nullptr) log("texture", "%s", failure.c_str());
   return createFromSurface(surface, fullPath);
 }
@@ -181,7 +271,7 @@ SDL_Surface* Texture::decode() const {
   std::lock_guard<std::mutex> lock(pixelsMutex_);
   // A failure is for good: the file is not read again.
   if (surface_ == nullptr && failure_.empty() && fromFile_) {
-    surface_ = decodeFile(key_, width_, height_, failure_);
+    surface_ = decodePng(key_, width_, height_, failure_);
     decoded_.store(true, std::memory_order_release);
   }
   return surface_;
@@ -221,8 +311,6 @@ void Texture::beginDecodeAhead() {
   std::lock_guard<std::mutex> lock(pool.mutex);
   if (pool.holders++ > 0) return;
   pool.stopping = false;
-  // The image library sets up its PNG reader on first use; do that here, not in a race.
-  IMG_Init(IMG_INIT_PNG);
   // Leave the main thread a core of its own.
   const unsigned workers =
       kWorkerThreads ? std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1 : 0;
@@ -265,6 +353,31 @@ void Texture::decodeAheadWorker() {
     pool.inFlight.erase(std::find(pool.inFlight.begin(), pool.inFlight.end(), texture));
     pool.finished.notify_all();
   }
+}
+
+void Texture::decodeTogether(const std::vector<const Texture*>& textures) {
+  std::vector<const Texture*> pending;
+  for (const Texture* texture : textures) {
+    if (texture->fromFile_ && !texture->holdsPixels()) pending.push_back(texture);
+  }
+  std::sort(pending.begin(), pending.end());
+  pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+  if (pending.size() < 2) return;  // the caller decodes a single one itself when drawing it
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < pending.size(); i = next++) pending[i]->decode();
+  };
+  const size_t helpers = std::min<size_t>(pending.size(), kDecodeThreads) - 1;
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  for (size_t i = 0; i < helpers; ++i) {
+    threads.emplace_back([&work] {
+      work();
+      SDL_TLSCleanup();  // a failed decode's message is kept per thread
+    });
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
 }
 
 Color4B Texture::pixelAt(int x, int y) const {

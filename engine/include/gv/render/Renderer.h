@@ -82,6 +82,10 @@ class Renderer {
 
   Renderer(SDL_Renderer* renderer, bool owned, SurfacePtr target);
   void draw(const DrawList& list, Size design, int width, int height);
+  // False for a command that leaves every output pixel as it was: wholly transparent, of no
+  // area, or wholly outside the width × height output.
+  static bool canShow(const DrawCommand& command, const DrawVertex* vertices,
+                      const PixelMapping& mapping, int width, int height);
   static SDL_BlendMode blendFor(const DrawCommand& command, bool opaqueTexture,
                                 const DrawVertex* vertices);
   void appendCommand(const DrawCommand& command, const std::vector<DrawVertex>& source,
@@ -105,6 +109,7 @@ class Renderer {
 
   // Reused from frame to frame so a steady scene allocates nothing.
   std::vector<uint32_t> order_;
+  std::vector<const Texture*> fresh_;
   std::vector<SDL_Vertex> vertices_;
   size_t geometryCalls_ = 0;
 };

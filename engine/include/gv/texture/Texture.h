@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "gv/base/Geometry.h"
 #include "gv/base/Ref.h"
@@ -60,6 +61,12 @@ class Texture : public Ref {
   // Queues this picture for the background threads, if decoding ahead is on and it was
   // never decoded (a TexturePrefetch of a picture made before a window existed).
   void decodeAhead() const;
+  // Decodes those of `textures` whose pixels are not in memory side by side, on up to
+  // kDecodeThreads threads, the calling one among them; failures are logged, as ever, by
+  // the first one to need the pixels. For a frame that shows several new pictures at once:
+  // what it shows is the same as with one decode after the other.
+  static constexpr size_t kDecodeThreads = 8;
+  static void decodeTogether(const std::vector<const Texture*>& textures);
   // Unique for the life of the process; renderers key their GPU copies by it.
   uint64_t getSerial() const { return serial_; }
 
