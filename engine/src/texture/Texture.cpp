@@ -362,7 +362,8 @@ void Texture::decodeTogether(const std::vector<const Texture*>& textures) {
   }
   std::sort(pending.begin(), pending.end());
   pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
-  if (pending.size() < 2) return;  // the caller decodes a single one itself when drawing it
+  // One picture, or no threads to share them with (the page): each is decoded where it is drawn.
+  if (!kWorkerThreads || pending.size() < 2) return;
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i = next++; i < pending.size(); i = next++) pending[i]->decode();
