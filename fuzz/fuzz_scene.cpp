@@ -6,8 +6,6 @@
 //
 // Input: the text of "main.csb", then any number of "\n=== NAME\n" lines, each starting
 // the text of the file NAME (a plain file name), which the files before it may include.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TempFolder.h"
 #include "gv/base/AutoreleasePool.h"
 #include "gv/base/RefPtr.h"
 #include "gv/node/Node.h"
@@ -68,19 +67,9 @@ std::vector<File> split(std::string_view input) {
 
 // The process's own folder, removed when the process ends.
 const std::string& folder() {
-  static const struct Folder {
-    std::string path;
-    Folder() {
-      std::string pattern = (fs::temp_directory_path() / "gv-fuzz-scene-XXXXXX").string();
-      if (mkdtemp(pattern.data()) == nullptr) __builtin_trap();
-      path = pattern + "/";
-    }
-    ~Folder() {
-      std::error_code error;
-      fs::remove_all(path, error);
-    }
-  } folder;
-  return folder.path;
+  static const gv::test::TempFolder made("gv-fuzz-scene");
+  static const std::string path = made.string() + "/";
+  return path;
 }
 
 size_t countNodes(const gv::Node* node) {

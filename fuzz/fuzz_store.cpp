@@ -2,7 +2,6 @@
 // read must come back with the same keys and values (its own and those it only keeps); one
 // it cannot read must be kept, byte for byte, as store.json.bad, with one log line.
 #include <jansson.h>
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "TempFolder.h"
 #include "gv/host/Trace.h"
 #include "gv/service/KeyValueStore.h"
 #include "gv/service/Log.h"
@@ -25,19 +25,9 @@ int logLines = 0;
 
 // The process's own folder, removed when the process ends.
 const std::string& folder() {
-  static const struct Folder {
-    std::string path;
-    Folder() {
-      std::string pattern = (fs::temp_directory_path() / "gv-fuzz-store-XXXXXX").string();
-      if (mkdtemp(pattern.data()) == nullptr) __builtin_trap();
-      path = pattern + "/";
-    }
-    ~Folder() {
-      std::error_code error;
-      fs::remove_all(path, error);
-    }
-  } folder;
-  return folder.path;
+  static const gv::test::TempFolder made("gv-fuzz-store");
+  static const std::string path = made.string() + "/";
+  return path;
 }
 
 std::string readFile(const std::string& path) {

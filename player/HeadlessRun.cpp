@@ -19,6 +19,7 @@
 #include "gv/service/Application.h"
 #include "gv/service/KeyValueStore.h"
 #include "gv/stage/Stage.h"
+#include "gv/stage/View.h"
 
 namespace {
 
@@ -52,93 +53,114 @@ std::optional<gv::ScriptError> aim(gv::HeadlessHost& host, const gv::ScriptComma
 }  // namespace
 
 int HeadlessRun::run(gv::Application& application) {
+  std::string scriptText;
+  if (!readScript(scriptText)) return 2;
   gv::HostOptions hostOptions;
   hostOptions.window = options_.windowGiven ? options_.window : gv::Size{640, 960};
   hostOptions.resourceRoot = options_.assetDir;
   hostOptions.writableFolder = options_.writableDir;
   hostOptions.seed = options_.seed;
-  hostOptions.echoLog = true;
+  hostOptions.echoLog = options_.verbose;
   gv::HeadlessHost host(hostOptions);
   host.stage().setUrlHandler([opener = UrlOpener()](const std::string& url) { opener.open(url); });
-
-  std::string scriptText;
-  if (!options_.scriptFile.empty()) {
-    std::error_code folder;
-    if (std::filesystem::is_directory(options_.scriptFile, folder)) {
-      std::fprintf(stderr, "gv_player: --script %s is a folder, not a script\n",
-                   options_.scriptFile.c_str());
-      return 2;
-    }
-    std::ifstream in(options_.scriptFile);
-    if (!in) {
-      std::fprintf(stderr, "gv_player: cannot read script %s\n", options_.scriptFile.c_str());
-      return 2;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    scriptText = text.str();
-  }
-  // A recording's store: the game starts from the values the recorded run found. A folder
-  // given with --writable keeps its own.
-  const std::string startStore = InputRecorder::headerStore(scriptText);
-  if (!startStore.empty() && options_.writableDir.empty()) {
-    const std::filesystem::path file =
-        std::filesystem::path(host.writableFolder()) / gv::KeyValueStore::kFileName;
-    std::ofstream(file) << startStore << '\n';
-    host.stage().store().open(host.writableFolder());
-  }
-  if (!options_.shotsDir.empty()) std::filesystem::create_directories(options_.shotsDir);
+  startFromRecordedStore(host, scriptText);
+  std::error_code folder;  // main has checked it; a shot that still cannot be written says so
+  if (!options_.shotsDir.empty()) std::filesystem::create_directories(options_.shotsDir, folder);
   FrameStats stats;
-  if (options_.stats) {
-    host.stage().setTickObserver([&stats](double seconds) {
-      const gv::Stage& stage = gv::Stage::get();
-      const gv::Scene* scene = stage.getRunningScene();
-      stats.add(stage.getTime(), scene != nullptr ? scene->describe() : "", seconds * 1000);
-    });
-  }
-
+  if (options_.stats) watchFrames(host, stats);
   SimulatedJava java(options_.java);
   java_ = &java;
   shots_.setOverlay([&java](gv::DrawList& list) { java.draw(list); });
   shots_.setHeadless(true);
 
-  const std::string storeFound = InputRecorder::storeFile(host.writableFolder());
-  int code = 0;
-  if (!host.launch(application)) {
-    std::fprintf(stderr, "gv_player: the application did not launch\n");
-    code = 1;
-  } else if (!options_.recordFile.empty() &&
-             !recorder_.open(options_.recordFile, options_, hostOptions.window,
-                             host.stage().getFrameInterval())) {
-    std::fprintf(stderr, "gv_player: cannot write recording %s\n", options_.recordFile.c_str());
-    code = 1;
-  } else {
-    recorder_.startStore(storeFound);
-    if (!playScript(host, scriptText)) code = 2;
-    // The script's last input reaches the game on the frame after it.
-    if (host.stage().hasPostedInput() && !host.stage().hasEnded()) host.step(1);
-    if (code == 0 && options_.until && host.time() < *options_.until) {
-      host.advance(*options_.until - host.time());
-    }
-    recorder_.end(host.stage().getFrameCount());
-  }
-  gv::Stage& stage = host.stage();
-  if (code == 0 && stage.hasEnded()) code = stage.getExitCode();
-  for (const std::string& failed : shots_.finish())
-    std::fprintf(stderr, "gv_player: cannot write shot %s\n", failed.c_str());
-  if (!options_.sheetFile.empty() && !shots_.writeContactSheet(options_.sheetFile)) {
-    std::fprintf(stderr, "gv_player: cannot write contact sheet %s\n", options_.sheetFile.c_str());
-    if (code == 0) code = 1;
-  }
-  if (!options_.traceFile.empty() && !host.trace().writeJsonLines(options_.traceFile)) {
-    std::fprintf(stderr, "gv_player: cannot write trace %s\n", options_.traceFile.c_str());
-    if (code == 0) code = 1;
-  }
+  int code = play(host, application, scriptText);
+  if (code == 0 && host.stage().hasEnded()) code = host.stage().getExitCode();
+  reportUnwritten(shots_.finish());
+  if (!writeOutputs(host) && code == 0) code = 1;
   if (options_.stats) {
     host.stage().setTickObserver(nullptr);
     std::fputs(stats.report().c_str(), stdout);
   }
   return code;
+}
+
+bool HeadlessRun::readScript(std::string& text) const {
+  if (options_.scriptFile.empty()) return true;
+  std::error_code folder;
+  if (std::filesystem::is_directory(options_.scriptFile, folder)) {
+    std::fprintf(stderr, "gv_player: --script %s is a folder, not a script\n",
+                 options_.scriptFile.c_str());
+    return false;
+  }
+  std::ifstream in(options_.scriptFile);
+  if (!in) {
+    std::fprintf(stderr, "gv_player: cannot read script %s\n", options_.scriptFile.c_str());
+    return false;
+  }
+  std::ostringstream read;
+  read << in.rdbuf();
+  text = read.str();
+  return true;
+}
+
+// A recording's store: the game starts from the values the recorded run found. A folder
+// given with --writable keeps its own.
+void HeadlessRun::startFromRecordedStore(gv::HeadlessHost& host, const std::string& scriptText) {
+  const std::string startStore = InputRecorder::headerStore(scriptText);
+  if (startStore.empty() || !options_.writableDir.empty()) return;
+  const std::filesystem::path file =
+      std::filesystem::path(host.writableFolder()) / gv::KeyValueStore::kFileName;
+  std::ofstream(file) << startStore << '\n';
+  host.stage().store().open(host.writableFolder());
+}
+
+void HeadlessRun::watchFrames(gv::HeadlessHost& host, FrameStats& stats) {
+  host.stage().setTickObserver([&stats](double seconds) {
+    const gv::Stage& stage = gv::Stage::get();
+    const gv::Scene* scene = stage.getRunningScene();
+    stats.add(stage.getTime(), scene != nullptr ? scene->describe() : "", seconds * 1000);
+  });
+}
+
+// The launch, the script and the rest of --until, recorded as they go; the exit code so far.
+int HeadlessRun::play(gv::HeadlessHost& host, gv::Application& application,
+                      const std::string& scriptText) {
+  const std::string storeFound = InputRecorder::storeFile(host.writableFolder());
+  if (!host.launch(application)) {
+    std::fprintf(stderr, "gv_player: the application did not launch\n");
+    return 1;
+  }
+  const gv::Size frame = host.stage().getView()->getFrameSize();
+  if (!options_.recordFile.empty() &&
+      !recorder_.open(options_.recordFile, options_, frame, host.stage().getFrameInterval())) {
+    std::fprintf(stderr, "gv_player: cannot write recording %s\n", options_.recordFile.c_str());
+    return 1;
+  }
+  recorder_.startStore(storeFound);
+  int code = 0;
+  if (!playScript(host, scriptText)) code = 2;
+  // The script's last input reaches the game on the frame after it.
+  if (host.stage().hasPostedInput() && !host.stage().hasEnded()) host.step(1);
+  if (code == 0 && options_.until && host.time() < *options_.until) {
+    host.advance(*options_.until - host.time());
+  }
+  recorder_.end(host.stage().getFrameCount());
+  return code;
+}
+
+// The contact sheet and the trace, written at the end whatever the run's outcome; false when
+// anything the run was asked to write (a shot, the recording among them) is not written.
+bool HeadlessRun::writeOutputs(gv::HeadlessHost& host) {
+  bool written = unwritten_ == 0 && !recorder_.hasFailed();
+  if (!options_.sheetFile.empty() && !shots_.writeContactSheet(options_.sheetFile)) {
+    std::fprintf(stderr, "gv_player: cannot write contact sheet: %s\n", shots_.problem().c_str());
+    written = false;
+  }
+  if (!options_.traceFile.empty() && !host.trace().writeJsonLines(options_.traceFile)) {
+    std::fprintf(stderr, "gv_player: cannot write trace %s\n", options_.traceFile.c_str());
+    written = false;
+  }
+  return written;
 }
 
 bool HeadlessRun::playScript(gv::HeadlessHost& host, const std::string& text) {
@@ -262,8 +284,15 @@ void HeadlessRun::shoot(gv::HeadlessHost& host, const std::string& name) {
                               : options_.shotsDir;
   if (dir.empty()) return;
   const std::string path = (std::filesystem::path(dir) / (name + ".png")).string();
-  if (!shots_.shoot(path, name))
-    std::fprintf(stderr, "gv_player: cannot write shot %s\n", path.c_str());
-  for (const std::string& failed : shots_.takeFailures())
-    std::fprintf(stderr, "gv_player: cannot write shot %s\n", failed.c_str());
+  if (!shots_.shoot(path, name)) reportUnwritten({{name, shots_.problem()}});
+  // Shots are written alongside the run: an earlier one may have failed meanwhile.
+  reportUnwritten(shots_.takeFailures());
+}
+
+void HeadlessRun::reportUnwritten(const std::vector<ShotRecorder::Failure>& failures) {
+  for (const ShotRecorder::Failure& failure : failures) {
+    std::fprintf(stderr, "gv_player: cannot write shot %s: %s\n", failure.label.c_str(),
+                 failure.problem.c_str());
+    ++unwritten_;
+  }
 }

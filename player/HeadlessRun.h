@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "FrameStats.h"
 #include "InputRecorder.h"
 #include "RunOptions.h"
 #include "ShotRecorder.h"
@@ -24,7 +26,14 @@ class HeadlessRun {
   int run(gv::Application& application);
 
  private:
+  // The script file's text (none: empty); false with a message when it cannot be read.
+  bool readScript(std::string& text) const;
+  void startFromRecordedStore(gv::HeadlessHost& host, const std::string& scriptText);
+  static void watchFrames(gv::HeadlessHost& host, FrameStats& stats);
+  int play(gv::HeadlessHost& host, gv::Application& application, const std::string& scriptText);
+  bool writeOutputs(gv::HeadlessHost& host);
   bool playScript(gv::HeadlessHost& host, const std::string& text);
+  void reportUnwritten(const std::vector<ShotRecorder::Failure>& failures);
   void shoot(gv::HeadlessHost& host, const std::string& name);
   // A touch command while the full-screen ad shows is a click on the ad, and the rest of
   // that touch does not reach the game.
@@ -38,5 +47,6 @@ class HeadlessRun {
   ShotRecorder shots_;
   SimulatedJava* java_ = nullptr;
   bool touchOnAd_ = false;
+  int unwritten_ = 0;  // shots that could not be written: the run fails at its end
   InputRecorder recorder_;
 };

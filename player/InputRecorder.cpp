@@ -1,14 +1,20 @@
 #include "InputRecorder.h"
 
+#include <fcntl.h>
 #include <jansson.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "gv/base/NumberText.h"
 #include "gv/service/KeyValueStore.h"
 
 namespace {
@@ -17,11 +23,7 @@ constexpr const char* kOptionsMark = "# options:";
 constexpr const char* kStoreMark = "# store:";
 
 // The shortest text that reads back as the same float, so a replay touches the very point.
-std::string shortest(float value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
+std::string shortest(float value) { return gv::shortestText(value); }
 
 std::string seconds(double value) {
   char text[32];
@@ -36,8 +38,12 @@ std::string seconds(double value) {
 
 bool InputRecorder::open(const std::string& path, const RunOptions& options, gv::Size frame,
                          double frameInterval) {
-  file_.reset(std::fopen(path.c_str(), "w"));
-  if (!file_) return false;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) return false;
+  path_ = path;
+  whole_ = 0;
+  failed_ = false;
   interval_ = frameInterval;
   written_ = 0;
   std::string line = kOptionsMark;
@@ -54,10 +60,32 @@ bool InputRecorder::open(const std::string& path, const RunOptions& options, gv:
 
 std::string InputRecorder::point(gv::Vec2 at) { return shortest(at.x) + " " + shortest(at.y); }
 
+InputRecorder::~InputRecorder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// Straight to the file, no buffer in between: a crash keeps every line written, and a
+// failed write is known at once, with the length of the whole lines before it.
 void InputRecorder::write(const std::string& line) {
-  if (!file_) return;
-  std::fprintf(file_.get(), "%s\n", line.c_str());
-  std::fflush(file_.get());
+  if (fd_ < 0 || failed_) return;
+  const std::string text = line + "\n";
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
+    written += size_t(n);
+  }
+  whole_ += text.size();
+}
+
+// The recording ends at its last whole line, so it still replays up to there.
+void InputRecorder::fail(int error) {
+  failed_ = true;
+  const bool cut = ::ftruncate(fd_, off_t(whole_)) == 0;
+  std::fprintf(stderr, "gv_player: cannot write recording %s: %s; %s\n", path_.c_str(),
+               std::strerror(error),
+               cut ? "it ends at its last whole line" : "its last line may be cut");
 }
 
 void InputRecorder::catchUp(uint64_t frames) {
@@ -90,7 +118,7 @@ std::string InputRecorder::storeFile(const std::string& writableFolder) {
 }
 
 void InputRecorder::startStore(const std::string& fileText) {
-  if (!file_ || fileText.empty()) return;
+  if (fd_ < 0 || fileText.empty()) return;
   json_error_t error;
   json_t* root = json_loadb(fileText.data(), fileText.size(), 0, &error);
   if (root == nullptr || !json_is_object(root)) {

@@ -1,14 +1,13 @@
 // Writes what a person did in the window (or what a script did headless) as a runner
 // script, as it happens: each input on the frame the game saw it, after a `wait` for the
 // frames before, and a header whose `# options:` line names what the replay needs (seed,
-// start screen, frame size, the simulated Java side's answers). Every line is flushed as it
-// is written, so a crash keeps the recording up to its last input. WindowRun and
-// HeadlessRun call it; main reads a script's header back with headerOptions().
+// start screen, frame size, the simulated Java side's answers). Every line goes to the file
+// as it is written, so a crash keeps the recording up to its last input; a line the disk
+// does not take ends the recording at the line before, with one line on standard error.
+// WindowRun and HeadlessRun call it; main reads a script's header back with headerOptions().
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,15 @@ class InputRecorder {
   // run's replay options (replayOptions()); `frameInterval` is the stage's fixed step.
   bool open(const std::string& path, const RunOptions& options, gv::Size frame,
             double frameInterval);
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return fd_ >= 0; }
+  // A line could not be written (a full disk): the file ends at the line before it, and the
+  // run that asked for the recording fails at its end.
+  bool hasFailed() const { return failed_; }
+
+  InputRecorder() = default;
+  InputRecorder(const InputRecorder&) = delete;
+  InputRecorder& operator=(const InputRecorder&) = delete;
+  ~InputRecorder();
 
   // `frames` is how many frames the stage had run when the input was posted: the game sees
   // it at the start of the next one, and so does the replay.
@@ -56,11 +63,12 @@ class InputRecorder {
   void input(uint64_t frames, const std::string& command);
   void catchUp(uint64_t frames);
   void write(const std::string& line);
+  void fail(int error);
 
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  int fd_ = -1;
+  std::string path_;
+  uint64_t whole_ = 0;  // bytes of the lines written whole
+  bool failed_ = false;
   double interval_ = 1.0 / 30;
   uint64_t written_ = 0;  // frames the recording's waits have stepped so far
 };

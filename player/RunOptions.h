@@ -26,9 +26,11 @@ struct RunOptions {
   gv::Size window{640, 960};    // without --window the player fits 2 : 3 to the screen
   bool windowGiven = false;
   bool stats = false;         // frame statistics at exit (and on F3 in the window)
+  std::string headlessOnly;   // the first option given that only a headless run plays
+  bool verbose = false;       // the game's log lines on standard error too, not only the trace
   SimulatedJavaOptions java;  // how the simulated Java side answers
 };
 
 // Fills `options` from argv; on a bad argument returns false with a message in `error`.
 bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& error);
-const char* runOptionsUsage();
+std::string runOptionsUsage();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "FontLibrary.h"
+#include "RunPaths.h"
 #include "gv/render/DrawList.h"
 #include "gv/render/PngWriter.h"
 #include "gv/render/ScreenCapture.h"
@@ -31,6 +32,12 @@ struct FontCloser {
 
 }  // namespace
 
+bool ShotRecorder::refused(const std::string& path) {
+  problem_ = notAnOutputFile(path);
+  if (!problem_.empty()) gv::log("player", "%s", problem_.c_str());
+  return !problem_.empty();
+}
+
 ShotRecorder::~ShotRecorder() {
   finish();
   {
@@ -39,9 +46,11 @@ ShotRecorder::~ShotRecorder() {
   }
   changed_.notify_all();
   if (writer_.joinable()) writer_.join();
+  if (renderer_ && gv::getCaptureRenderer() == renderer_.get()) gv::setCaptureRenderer(nullptr);
 }
 
 bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
+  if (refused(path)) return false;
   gv::Stage& stage = gv::Stage::get();
   const gv::Size frame =
       stage.getView() != nullptr ? stage.getView()->getFrameSize() : gv::Size{640, 960};
@@ -49,7 +58,11 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   if (!renderer_ || renderer_->outputWidth() != width || renderer_->outputHeight() != height) {
     if (renderer_ && gv::getCaptureRenderer() == renderer_.get()) gv::setCaptureRenderer(nullptr);
     renderer_ = gv::Renderer::createSoftware(width, height);
-    if (!renderer_) return false;
+    if (!renderer_) {
+      problem_ =
+          "no renderer for a " + std::to_string(width) + "x" + std::to_string(height) + " frame";
+      return false;
+    }
     // Shots are the only frames a headless run draws, so the pictures' own copies can go.
     renderer_->setFreesUploadedPixels(true);
     if (headless_) gv::setCaptureRenderer(renderer_.get());
@@ -58,9 +71,15 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   stage.buildDrawList(list);
   if (overlay_) overlay_(list);
   renderer_->drawFrame(list, stage.getVisibleSize());
-  if (!headless_) return write(path, label, *renderer_->targetSurface()) && takeFailures().empty();
+  if (!headless_) {
+    problem_ = write(path, label, *renderer_->targetSurface());
+    return problem_.empty();
+  }
   gv::SurfacePtr picture = renderer_->copyOfTarget();
-  if (!picture) return false;
+  if (!picture) {
+    problem_ = "the frame could not be copied";
+    return false;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
   waiting_.push_back({path, label, std::move(picture)});
@@ -79,9 +98,10 @@ void ShotRecorder::writeInOrder() {
     writing_ = true;
     changed_.notify_all();
     lock.unlock();
-    write(shot.path, shot.label, *shot.picture);
+    std::string problem = write(shot.path, shot.label, *shot.picture);
     shot.picture.reset();
     lock.lock();
+    if (!problem.empty()) failed_.push_back({shot.label, std::move(problem)});
     writing_ = false;
     changed_.notify_all();
   }
@@ -89,7 +109,7 @@ void ShotRecorder::writeInOrder() {
   SDL_TLSCleanup();  // SDL keeps an error message per thread
 }
 
-std::vector<std::string> ShotRecorder::finish() {
+std::vector<ShotRecorder::Failure> ShotRecorder::finish() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
@@ -97,18 +117,16 @@ std::vector<std::string> ShotRecorder::finish() {
   return takeFailures();
 }
 
-std::vector<std::string> ShotRecorder::takeFailures() {
-  std::vector<std::pair<std::string, std::string>> failed;
+std::vector<ShotRecorder::Failure> ShotRecorder::takeFailures() {
+  std::vector<Failure> failed;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     failed.swap(failed_);
   }
-  std::vector<std::string> paths;
-  for (const auto& [path, error] : failed) {
-    gv::log("player", "cannot write shot %s: %s", path.c_str(), error.c_str());
-    paths.push_back(path);
+  for (const Failure& failure : failed) {
+    gv::log("player", "cannot write shot %s", failure.problem.c_str());
   }
-  return paths;
+  return failed;
 }
 
 size_t ShotRecorder::count() const {
@@ -116,15 +134,15 @@ size_t ShotRecorder::count() const {
   return thumbnails_.size();
 }
 
-bool ShotRecorder::write(const std::string& path, const std::string& label,
-                         const SDL_Surface& picture) {
+std::string ShotRecorder::write(const std::string& path, const std::string& label,
+                                const SDL_Surface& picture) {
   std::string error;
   if (!gv::savePng(picture, path, error)) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    failed_.push_back({path, error});
-    return false;
+    const std::string problem = path + ": " + error;
+    if (!headless_) gv::log("player", "cannot write shot %s", problem.c_str());
+    return problem;
   }
-  if (!keepThumbnails_) return true;
+  if (!keepThumbnails_) return "";
   const int width = picture.w, height = picture.h;
   const double scale = std::min(double(kThumbWidth) / width, double(kThumbHeight) / height);
   const int thumbWidth = std::clamp(int(std::lround(width * scale)), 1, kThumbWidth);
@@ -132,22 +150,24 @@ bool ShotRecorder::write(const std::string& path, const std::string& label,
   // Scaled in the frame's own format, then only the small picture is converted.
   gv::SurfacePtr scaled(
       SDL_CreateRGBSurfaceWithFormat(0, thumbWidth, thumbHeight, 32, picture.format->format));
-  if (!scaled) return true;
+  if (!scaled) return "";
   SDL_Rect target{0, 0, thumbWidth, thumbHeight};
   SDL_BlitScaled(const_cast<SDL_Surface*>(&picture), nullptr, scaled.get(), &target);
   gv::SurfacePtr thumb(SDL_ConvertSurfaceFormat(scaled.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!thumb) return true;
+  if (!thumb) return "";
   std::lock_guard<std::mutex> lock(mutex_);
   thumbnails_.push_back({label, std::move(thumb)});
-  return true;
+  return "";
 }
 
 bool ShotRecorder::writeContactSheet(const std::string& path) {
   finish();
   // The sheet comes after the last shot: the renderer's copies of the pictures can go first,
   // so the sheet does not raise the run's peak.
+  if (renderer_ && gv::getCaptureRenderer() == renderer_.get()) gv::setCaptureRenderer(nullptr);
   renderer_.reset();
   std::lock_guard<std::mutex> lock(mutex_);
+  if (refused(path)) return false;
   const int count = int(thumbnails_.size());
   const int columns = std::clamp(count, 1, kColumns);
   const int rows = std::max(1, (count + columns - 1) / columns);
@@ -157,7 +177,10 @@ bool ShotRecorder::writeContactSheet(const std::string& path) {
   gv::SurfacePtr sheet(SDL_CreateRGBSurfaceWithFormat(0, kGap + columns * (kThumbWidth + kGap),
                                                       kGap + rows * (cellHeight + kGap), 32,
                                                       SDL_PIXELFORMAT_RGBA32));
-  if (!sheet) return false;
+  if (!sheet) {
+    problem_ = "no picture of the sheet's size";
+    return false;
+  }
   SDL_FillRect(sheet.get(), nullptr, SDL_MapRGBA(sheet->format, 40, 40, 48, 255));
   std::string why;
   std::unique_ptr<TTF_Font, FontCloser> font(FontLibrary::openFont(kFont, 14, why));
@@ -175,10 +198,12 @@ bool ShotRecorder::writeContactSheet(const std::string& path) {
       SDL_FreeSurface(label);
     }
   }
-  if (!font)
+  if (!font) {
     gv::log("player", "contact sheet without labels: cannot open %s: %s", kFont, why.c_str());
+  }
   std::string error;
   if (!gv::savePng(*sheet, path, error)) {
+    problem_ = path + ": " + error;
     gv::log("player", "cannot write contact sheet %s: %s", path.c_str(), error.c_str());
     return false;
   }

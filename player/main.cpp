@@ -15,6 +15,7 @@
 #include "HeadlessRun.h"
 #include "InputRecorder.h"
 #include "RunOptions.h"
+#include "RunPaths.h"
 #include "WindowRun.h"
 
 #ifdef GV_HAS_GAME
@@ -30,10 +31,13 @@ std::unique_ptr<gv::Application> makeApplication(const RunOptions& options, std:
   if (!options.demo) {
     if (!options.startScreen.empty()) {
       bool known = false;
-      for (const std::string& name : gameScreenNames())
+      std::string names;
+      for (const std::string& name : gameScreenNames()) {
         known = known || name == options.startScreen;
+        names += (names.empty() ? "" : ", ") + name;
+      }
       if (!known) {
-        error = "unknown start screen " + options.startScreen;
+        error = "unknown start screen " + options.startScreen + "; --start takes one of " + names;
         return nullptr;
       }
     }
@@ -87,8 +91,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(runOptionsUsage(), stdout);
+    std::fputs(runOptionsUsage().c_str(), stdout);
     return 0;
+  }
+  if (!options.headless && !options.headlessOnly.empty()) {
+    std::fprintf(stderr, "gv_player: %s plays only headless: add --headless\n",
+                 options.headlessOnly.c_str());
+    return 2;
   }
   if (!applyScriptOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "gv_player: %s\n", error.c_str());
@@ -98,13 +107,16 @@ int main(int argc, char** argv) {
   if (!options.recordFile.empty() && !options.seed) {
     options.seed = long(std::random_device()() & 0x7fffffff);
   }
+  if (const std::string problem = checkRunPaths(options); !problem.empty()) {
+    std::fprintf(stderr, "gv_player: %s\n", problem.c_str());
+    return 2;
+  }
   std::unique_ptr<gv::Application> application = makeApplication(options, error);
   if (!application) {
     std::fprintf(stderr, "gv_player: %s\n", error.c_str());
     return 2;
   }
   if (!options.headless) {
-    if (!options.scriptFile.empty()) std::fprintf(stderr, "gv_player: --script needs --headless\n");
     WindowRun run(options);
     return run.run(*application);
   }

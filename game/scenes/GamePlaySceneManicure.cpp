@@ -33,6 +33,21 @@ const GamePlaySceneManicure::Drag GamePlaySceneManicure::kDrags[6] = {
      &M::footPainted},
 };
 
+const GameSceneFrame::TouchRule<GamePlaySceneManicure, GamePlaySceneManicure::Step>
+    GamePlaySceneManicure::kTouchRules[11] = {
+        {Step::HandButton, &M::onHandButton, &M::startHand},
+        {Step::Soap, &M::onTool, &M::pickUp},
+        {Step::Shower, &M::onTool, &M::shower},
+        {Step::Towel, &M::onTool, &M::pickUp},
+        {Step::HandCutter, &M::onTool, &M::cutHandNails},
+        {Step::HandRemover, &M::onToolOrRemover, &M::pickUp},
+        {Step::HandBrush, &M::onToolOrColour, &M::pickUp},
+        {Step::FootButton, &M::onFootButton, &M::startFoot},
+        {Step::FootCutter, &M::onTool, &M::cutToeNails},
+        {Step::FootRemover, &M::onToolOrRemover, &M::pickUp},
+        {Step::FootBrush, &M::onToolOrColour, &M::pickUp},
+};
+
 GamePlaySceneManicure::GamePlaySceneManicure() : Screen(*findSceneProfile(kSceneNumber)) {}
 
 GamePlaySceneManicure::~GamePlaySceneManicure() = default;
@@ -89,61 +104,23 @@ const GamePlaySceneManicure::Drag* GamePlaySceneManicure::currentDrag() const {
 }
 
 bool GamePlaySceneManicure::onTaskTouch(gv::Vec2 p) {
-  const Step now = currentStep<Step>();
-  const bool onTool = subStep < 9 && hits(getTool(subStep), p);
-  switch (now) {
-    case Step::HandButton:
-      if (hits(handButton, p)) {
-        startHand();
-        return false;
-      }
-      break;
-    case Step::Shower:
-      if (onTool) {
-        shower();
-        return true;
-      }
-      break;
-    case Step::HandCutter:
-      if (onTool) {
-        cutHandNails();
-        return true;
-      }
-      break;
-    case Step::FootButton:
-      if (hits(footButton, p)) {
-        startFoot();
-        return true;
-      }
-      break;
-    case Step::FootCutter:
-      if (onTool) {
-        cutToeNails();
-        return true;
-      }
-      break;
-    case Step::Soap:
-    case Step::Towel:
-      if (onTool) return pickUp(*currentDrag());
-      break;
-    case Step::HandRemover:
-    case Step::HandBrush:
-    case Step::FootRemover:
-    case Step::FootBrush: {
-      // The bottles count as parts of their tools.
-      const bool colour = now == Step::HandBrush || now == Step::FootBrush;
-      if (onTool || hits(getBottle(onFootPanel() ? Foot : Hand, colour), p))
-        return pickUp(*currentDrag());
-      break;
-    }
-    case Step::Finished:
-      break;
-  }
-  wrongTap();
-  return true;
+  return followTouchRules(*this, kTouchRules, p);
 }
 
-bool GamePlaySceneManicure::pickUp(const Drag& drag) {
+bool GamePlaySceneManicure::onTool(gv::Vec2 p) const {
+  return subStep < 9 && hits(getTool(subStep), p);
+}
+
+bool GamePlaySceneManicure::onToolOrRemover(gv::Vec2 p) const {
+  return onTool(p) || hits(getBottle(onFootPanel() ? Foot : Hand, false), p);
+}
+
+bool GamePlaySceneManicure::onToolOrColour(gv::Vec2 p) const {
+  return onTool(p) || hits(getBottle(onFootPanel() ? Foot : Hand, true), p);
+}
+
+bool GamePlaySceneManicure::pickUp() {
+  const Drag& drag = *currentDrag();
   const int arrows = onFootPanel() ? FootArrows : HandArrows;
   stopHintAtEnd(getPanelTimeline(arrows), numbered("arrow", itemIndex));
   gv::Node* tool = getTool(subStep);
@@ -169,7 +146,7 @@ void GamePlaySceneManicure::sendHome(int tool) {
   resetPosition(getTool(tool), getToolHome(tool));
 }
 
-void GamePlaySceneManicure::startHand() {
+bool GamePlaySceneManicure::startHand() {
   acceptTap();
   handButton->stopAllActions();
   setStep(Step::Soap);
@@ -180,9 +157,11 @@ void GamePlaySceneManicure::startHand() {
                getPanelTimeline(HandArrows)->play("arrow0", true);
                enableTouch();
              }}});
+  // The tap on the hand button is left to the layers below.
+  return false;
 }
 
-void GamePlaySceneManicure::shower() {
+bool GamePlaySceneManicure::shower() {
   acceptTap();
   setStep(Step::Towel);
   subStep += 1;
@@ -200,9 +179,10 @@ void GamePlaySceneManicure::shower() {
                if (handLayers[0] != nullptr) handLayers[0]->runAction(gv::FadeOut::create(7));
                if (handLayers[1] != nullptr) handLayers[1]->runAction(gv::FadeIn::create(7));
              }}});
+  return true;
 }
 
-void GamePlaySceneManicure::cutHandNails() {
+bool GamePlaySceneManicure::cutHandNails() {
   acceptTap();
   setStep(Step::HandRemover);
   subStep += 1;
@@ -226,9 +206,10 @@ void GamePlaySceneManicure::cutHandNails() {
          playEffect("manicure/s-remove-nail-paint.mp3");
        }},
   });
+  return true;
 }
 
-void GamePlaySceneManicure::startFoot() {
+bool GamePlaySceneManicure::startFoot() {
   acceptTap();
   setStep(Step::FootCutter);
   sceneTimeline->play("exit", false);
@@ -239,9 +220,10 @@ void GamePlaySceneManicure::startFoot() {
                enableTouch();
                playEffect("manicure/s-nail-cutter.mp3");
              }}});
+  return true;
 }
 
-void GamePlaySceneManicure::cutToeNails() {
+bool GamePlaySceneManicure::cutToeNails() {
   acceptTap();
   setStep(Step::FootRemover);
   subStep += 1;
@@ -263,6 +245,7 @@ void GamePlaySceneManicure::cutToeNails() {
          playEffect("manicure/s-remove-nail-paint.mp3");
        }},
   });
+  return true;
 }
 
 void GamePlaySceneManicure::onToolMoved(int tool, gv::Vec2 p) {

@@ -94,13 +94,23 @@ class GamePlaySceneManicure : public Screen<GamePlaySceneManicure, GameSceneFram
   void onToolDropped(int tool) override;
 
  private:
-  bool pickUp(const Drag& drag);
+  // Step, what the touch must land on, what happens.
+  static const TouchRule<GamePlaySceneManicure, Step> kTouchRules[11];
+  bool onHandButton(gv::Vec2 p) const { return hits(handButton, p); }
+  bool onFootButton(gv::Vec2 p) const { return hits(footButton, p); }
+  // Tool `subStep`; the bottles count as parts of their tools.
+  bool onTool(gv::Vec2 p) const;
+  bool onToolOrRemover(gv::Vec2 p) const;
+  bool onToolOrColour(gv::Vec2 p) const;
+
+  // The answers to the touches; each says whether it claims the touch.
+  bool pickUp();
+  bool startHand();
+  bool shower();
+  bool cutHandNails();
+  bool startFoot();
+  bool cutToeNails();
   const Drag* currentDrag() const;
-  void startHand();
-  void shower();
-  void cutHandNails();
-  void startFoot();
-  void cutToeNails();
   void sendHome(int tool);
   void storeHomes(int first, int count);
   void rubStep(const Drag& drag);

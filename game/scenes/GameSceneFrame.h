@@ -5,6 +5,7 @@
 // hooks below.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
@@ -141,6 +142,25 @@ class GameSceneFrame : public loadAd {
   void acceptTap();
   void closeTaskInput();
   void wrongTap();
+  // A scene's touch rules as rows in the order of its design: in `step`, a touch at p that
+  // lands on `target` runs `then`, whose answer claims the touch (true) or lets it through.
+  template <class Scene, class Step>
+  struct TouchRule {
+    Step step;
+    bool (Scene::*target)(gv::Vec2 p) const;
+    bool (Scene::*then)();
+  };
+  // The first row of the current step whose target the touch lands on is followed; a touch
+  // that fits no row is a wrong tap.
+  template <class Scene, class Step, size_t N>
+  bool followTouchRules(Scene& scene, const TouchRule<Scene, Step> (&rules)[N], gv::Vec2 p) {
+    const Step now = currentStep<Step>();
+    for (const TouchRule<Scene, Step>& rule : rules) {
+      if (rule.step == now && (scene.*rule.target)(p)) return (scene.*rule.then)();
+    }
+    wrongTap();
+    return true;
+  }
   // The eyes and the sparkle rest after a tap that did something but keeps input open.
   void restTouchFeedback();
   // The phone pop-ups of the story. The phone counts in subStep, set to 1 when it comes up

@@ -4,7 +4,6 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 
 #include "ArtManifest.h"
 #include "SoundManifest.h"
+#include "TempFolder.h"
 #include "gv/service/FileUtils.h"
 
 namespace gv::artgen {
@@ -169,9 +169,7 @@ TEST_F(AssetPackTest, EveryPictureComesFromItsSvgAndEverySvgIsListed) {
   }
 
   // Other checkouts on this machine run this test too, each with its own art.
-  const fs::path scratch =
-      fs::path(::testing::TempDir()) / ("gv-art-rerender-" + std::to_string(getpid()));
-  fs::create_directories(scratch);
+  const test::TempFolder scratch("gv-art-rerender");
   for (const PictureEntry& entry : pictures) {
     SCOPED_TRACE(entry.name);
     const fs::path fresh = scratch / "fresh.png";
@@ -189,7 +187,6 @@ TEST_F(AssetPackTest, EveryPictureComesFromItsSvgAndEverySvgIsListed) {
                            }))
         << "the built picture is not its SVG's rendering";
   }
-  fs::remove_all(scratch);
 }
 
 // Words appear only where the story itself shows words; everything else says what it is by

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "TempFolder.h"
 #include "gv/service/AtomicFile.h"
 
 namespace gv::test {
@@ -25,22 +26,15 @@ std::string readFile(const fs::path& path) {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "gv-atomic-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    AtomicFile::simulateSpaceLeft(std::nullopt);
-    fs::remove_all(folder);
-  }
+  void TearDown() override { AtomicFile::simulateSpaceLeft(std::nullopt); }
   int temporaries() const {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(folder))
       count += AtomicFile::isTemporaryName(entry.path().filename().string());
     return count;
   }
-  fs::path folder;
+  const TempFolder scratch{"gv-atomic"};
+  const fs::path folder = scratch.path();
 };
 
 TEST_F(AtomicFileTest, ADestinationThatIsNoRegularFileIsRefusedAndNeverReplaced) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "SceneFixture.h"
+#include "TempFolder.h"
 #include "gv/service/AtomicFile.h"
 #include "gv/service/FileUtils.h"
 #include "gv/service/KeyValueStore.h"
@@ -44,15 +45,7 @@ int temporaries(const std::string& folder) {
 // A writable folder that outlives the hosts a test starts in it, as the device's does.
 class KeyValueStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "gv-store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern + "/";
-  }
-  void TearDown() override {
-    host.reset();
-    fs::remove_all(folder);
-  }
+  void TearDown() override { host.reset(); }
   // Starts (or restarts) the host on the same writable folder.
   KeyValueStore& start() {
     host.reset();
@@ -64,7 +57,8 @@ class KeyValueStoreTest : public ::testing::Test {
   KeyValueStore& store() { return host->stage().store(); }
   std::string storePath() const { return folder + KeyValueStore::kFileName; }
 
-  std::string folder;
+  const TempFolder writable{"gv-store"};
+  const std::string folder = writable.string() + "/";
   std::unique_ptr<HeadlessHost> host;
 };
 

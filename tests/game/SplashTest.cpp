@@ -1,11 +1,9 @@
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "GameFixture.h"
+#include "TempFolder.h"
 #include "base/StoredSettings.h"
 #include "gv/particle/ParticleSystem.h"
 #include "gv/scene/SceneFile.h"
@@ -37,9 +35,7 @@ void storeAnEarlierRunsPromotion(KeyValueStore& s) {
 }
 
 TEST_F(SplashTest, EveryStartResetsThePromotionKeysBeforeTheSplashShows) {
-  const std::string folder =
-      (fs::temp_directory_path() / ("gv-splash-test-" + std::to_string(getpid()))).string();
-  fs::remove_all(folder);
+  const TempFolder folder("gv-splash-test");
   struct Case {
     const char* name;
     const char* startScreen;
@@ -49,12 +45,12 @@ TEST_F(SplashTest, EveryStartResetsThePromotionKeysBeforeTheSplashShows) {
     SCOPED_TRACE(c.name);
     {
       HostOptions earlier;
-      earlier.writableFolder = folder;
+      earlier.writableFolder = folder.string();
       HeadlessHost previousRun(earlier);
       storeAnEarlierRunsPromotion(Stage::get().store());
     }
     HostOptions next;
-    next.writableFolder = folder;
+    next.writableFolder = folder.string();
     host = std::make_unique<HeadlessHost>(next);
     ASSERT_EQ(store().getString(stored::adImagePath.key), "from the last run");
     application = createGameApplication(c.startScreen);
@@ -87,7 +83,6 @@ TEST_F(SplashTest, EveryStartResetsThePromotionKeysBeforeTheSplashShows) {
     application.reset();
     host.reset();
   }
-  fs::remove_all(folder);
 }
 
 TEST_F(SplashTest, TheLogoWaitsForTheFadeThenPlaysWithTheJingleAndTheBurstASecondLater) {
@@ -142,9 +137,6 @@ TEST_F(SplashTest, LeavingHappensOnceWhoeverAsks) {
 class SplashWithoutItsFilesTest : public GameFixture {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "gv-bare-pack-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
     const fs::path pack = HeadlessHost::defaultResourceRoot();
     const std::set<std::string> left = {"scenes/splashPortQuill.csb",
                                         "misc/particles/onPodium.plist",
@@ -162,14 +154,13 @@ class SplashWithoutItsFilesTest : public GameFixture {
   void TearDown() override {
     GameFixture::TearDown();
     SceneFile::clearCache();
-    fs::remove_all(root);
   }
   HostOptions options() override {
     HostOptions o = GameFixture::options();
     o.resourceRoot = root.string();
     return o;
   }
-  fs::path root;
+  TempFolder root{"gv-bare-pack"};
 };
 
 TEST_F(SplashWithoutItsFilesTest, TheTimersStillLeadToTheMainMenu) {

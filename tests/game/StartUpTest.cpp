@@ -1,11 +1,9 @@
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "GameFixture.h"
+#include "TempFolder.h"
 #include "base/StoredSettings.h"
 #include "gv/service/AudioEngine.h"
 #include "gv/service/FileUtils.h"
@@ -104,10 +102,7 @@ TEST_F(StartUpTest, PolicySplashAndMainMenuFollowOnTheirTimers) {
 }
 
 TEST_F(StartUpTest, ARestartWritesTheStartValuesWhateverWasStored) {
-  const std::string folder =
-      (std::filesystem::temp_directory_path() / ("gv-startup-test-" + std::to_string(getpid())))
-          .string();
-  std::filesystem::remove_all(folder);
+  const TempFolder folder("gv-startup-test");
   struct Case {
     const char* name;
     const char* startScreen;
@@ -120,7 +115,7 @@ TEST_F(StartUpTest, ARestartWritesTheStartValuesWhateverWasStored) {
     SCOPED_TRACE(c.name);
     {
       HostOptions earlier;
-      earlier.writableFolder = folder;
+      earlier.writableFolder = folder.string();
       HeadlessHost previousRun(earlier);
       KeyValueStore& s = Stage::get().store();
       s.setBool(stored::soundState.key, false);
@@ -131,7 +126,7 @@ TEST_F(StartUpTest, ARestartWritesTheStartValuesWhateverWasStored) {
       s.setInt(stored::adData.key, 96);
     }
     HostOptions next;
-    next.writableFolder = folder;
+    next.writableFolder = folder.string();
     host = std::make_unique<HeadlessHost>(next);
     ASSERT_FALSE(store().getBool(stored::soundState.key, true)) << "the store outlived the run";
     application = createGameApplication(c.startScreen);
@@ -153,7 +148,6 @@ TEST_F(StartUpTest, ARestartWritesTheStartValuesWhateverWasStored) {
     application.reset();
     host.reset();
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(StartUpTest, StartValuesAreWrittenInTheirOrderBeforeTheFirstScreen) {

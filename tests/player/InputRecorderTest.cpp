@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "InputRecorder.h"
+#include "TempFolder.h"
 #include "gv/host/Script.h"
 
 namespace {
@@ -73,7 +73,8 @@ TEST(InputRecorderTest, HeaderOptionsFromTheCommentsBeforeTheFirstCommand) {
 // Waits count whole frames, each input names the frame the game sees it on, points read
 // back as the very floats recorded, and every line is on disk as soon as it is written.
 TEST(InputRecorderTest, WritesAScriptTheRunnerReadsBackFrameForFrame) {
-  const fs::path path = fs::temp_directory_path() / ("gv-record-" + std::to_string(getpid()));
+  const gv::test::TempFolder folder("gv-record");
+  const fs::path path = folder / "found.script";
   {
     InputRecorder recorder;
     RunOptions options;
@@ -127,7 +128,6 @@ TEST(InputRecorderTest, WritesAScriptTheRunnerReadsBackFrameForFrame) {
     EXPECT_EQ(read.y, odd.y);
     EXPECT_EQ(script.commands()[8].text, R"({"bundleid": "#48"})");
   }
-  fs::remove(path);
 }
 
 TEST(InputRecorderTest, HeaderStoreIsTheStoreLineBeforeTheFirstCommand) {

@@ -1,5 +1,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -64,6 +65,27 @@ TEST(ShotRecorderTest, WithoutASheetShotsKeepNoThumbnails) {
   EXPECT_EQ(shots.count(), 0u);
 }
 
+// A shot or a sheet whose path holds a folder or a pipe is refused: nothing is written into
+// the pipe (which would block the run) or renamed over either.
+TEST(ShotRecorderTest, APathHoldingAFolderOrAPipeIsNeverWrittenOver) {
+  gv::HeadlessHost host;
+  host.runScene(gv::Scene::create());
+  const fs::path folder = fs::path(host.writableFolder()) / "a-folder.png";
+  const fs::path pipe = fs::path(host.writableFolder()) / "a-pipe.png";
+  fs::create_directory(folder);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ShotRecorder shots(true);
+  EXPECT_FALSE(shots.shoot(folder.string(), "folder"));
+  EXPECT_NE(shots.problem().find("a-folder.png is a folder"), std::string::npos) << shots.problem();
+  EXPECT_FALSE(shots.shoot(pipe.string(), "pipe"));
+  EXPECT_NE(shots.problem().find("a-pipe.png is a pipe"), std::string::npos) << shots.problem();
+  ASSERT_TRUE(shots.shoot(host.writableFolder() + "kept.png", "kept"));
+  EXPECT_FALSE(shots.writeContactSheet(pipe.string()));
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(shots.count(), 1u);
+}
+
 TEST(ShotRecorderTest, HeadlessShotsAreWrittenAlongsideTheRunAndShareTheirPicturesWithCaptures) {
   gv::HeadlessHost host;
   gv::Scene* scene = gv::Scene::create();
@@ -91,7 +113,10 @@ TEST(ShotRecorderTest, HeadlessShotsAreWrittenAlongsideTheRunAndShareTheirPictur
   EXPECT_TRUE(captured);
   ASSERT_TRUE(shots.shoot(missing, "missing"));
   for (size_t i = 1; i < written.size(); ++i) ASSERT_TRUE(shots.shoot(written[i], "shot"));
-  EXPECT_EQ(shots.finish(), std::vector<std::string>{missing}) << "the failed one, named";
+  const std::vector<ShotRecorder::Failure> failed = shots.finish();
+  ASSERT_EQ(failed.size(), 1u) << "the failed one, and only it";
+  EXPECT_EQ(failed[0].label, "missing");
+  EXPECT_NE(failed[0].problem.find(missing), std::string::npos) << failed[0].problem;
   for (const std::string& path : written) EXPECT_TRUE(fs::exists(path)) << path;
   EXPECT_EQ(shots.count(), written.size()) << "a thumbnail of every shot written";
   EXPECT_EQ(gv::Texture::decodeCount(), decodesBefore + 1) << "decoded once for shots and capture";

@@ -2,7 +2,7 @@
 # The headless runner end to end: a script plays, the trace is written as JSON lines, shots
 # and the contact sheet are PNGs of the frame size, a bad line or a node name that finds no
 # node or two stops the run with exit code 2 while keeping the trace up to it, and --help
-# prints the usage.
+# prints the usage; the game's log reaches the console only with --verbose.
 set -euo pipefail
 player="$1"
 work="$(mktemp -d)"
@@ -135,6 +135,18 @@ done
 printf 'wait 31536000\n' >"$work/year.script"
 "$player" --headless --demo --script "$work/year.script" --until 0.5 --trace "$work/year.jsonl" ||
   fail "a wait of a year under --until 0.5 exited $?"
+
+# The console shows what the player does; the game's log lines are in the trace, and on the
+# console too only with --verbose.
+printf 'wait 1\n' >"$work/quiet.script"
+"$player" --headless --demo --script "$work/quiet.script" --trace "$work/quiet.jsonl" \
+  2>"$work/quiet.err" || fail "the quiet run exited $?"
+[ ! -s "$work/quiet.err" ] || fail "a default run printed: $(cat "$work/quiet.err")"
+grep -q '"kind":"log","name":"demo","value":"engine demo started"' "$work/quiet.jsonl" ||
+  fail "the trace lacks the log line"
+"$player" --headless --demo --script "$work/quiet.script" --verbose 2>"$work/verbose.err" ||
+  fail "the verbose run exited $?"
+grep -qx '\[demo\] engine demo started' "$work/verbose.err" || fail "--verbose printed no log line"
 
 "$player" --help >"$work/help.txt" || fail "--help exited $?"
 grep -q "^usage: gv_player" "$work/help.txt" || fail "--help printed no usage"

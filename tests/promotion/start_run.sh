@@ -15,7 +15,9 @@ tour="$3"
 out="$4"
 mode="$5"
 mkdir -p "$out"
-rm -rf "$out/shots"
+# Each mode its own shots folder: the two runs go at once, and one emptying the other's
+# folder under it would cut its shots.
+rm -rf "$out/shots-$mode"
 server_pid=""
 trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; true' EXIT
 
@@ -36,7 +38,7 @@ fi
 { printf '%s' "$head"; sed -n '/^tap @play/,$p' "$tour"; } >"$out/start-$mode.script"
 
 "$player" --headless --promo-url "$url" --script "$out/start-$mode.script" --seed 7 \
-  --trace "$out/start-$mode.jsonl" --shots "$out/shots" --sheet "$out/start-$mode-sheet.png"
+  --trace "$out/start-$mode.jsonl" --shots "$out/shots-$mode" --sheet "$out/start-$mode-sheet.png"
 
 python3 - "$out" "$mode" <<'PY'
 import json, sys

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "TempFolder.h"
 #include "gv/render/PngWriter.h"
 
 namespace gv::test {
@@ -52,9 +52,8 @@ TEST(PngWriter, EveryPixelReadsBackWhateverThePicturesShape) {
       {"an uneven split", 333, 517},
       {"a phone's screen", 1080, 1920},
   };
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("gv-png-" + std::to_string(getpid()) + ".png"))
-          .string();
+  const TempFolder folder("gv-png");
+  const std::string path = (folder / "written.png").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Surface written = pattern(c.width, c.height);
@@ -73,7 +72,6 @@ TEST(PngWriter, EveryPixelReadsBackWhateverThePicturesShape) {
     }
     EXPECT_EQ(wrong, 0) << "first wrong row: " << wrong - 1;
   }
-  std::filesystem::remove(path);
 }
 
 }  // namespace

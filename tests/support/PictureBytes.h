@@ -6,16 +6,15 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <stdlib.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "PngBytes.h"
 
 namespace gv::test {
 
@@ -94,16 +93,8 @@ inline std::string jpegBytes(int width, int height) {
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0x33, 0x66, 0x99, 0xff));
-  std::string path = (std::filesystem::temp_directory_path() / "gv-jpg-XXXXXX").string();
-  const int fd = mkstemp(path.data());
-  if (fd >= 0) close(fd);
-  IMG_SaveJPG(surface, path.c_str(), 90);
-  SDL_FreeSurface(surface);
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::filesystem::remove(path);
-  return bytes.str();
+  return savedBytes(surface,
+                    [](SDL_Surface* s, const char* path) { return IMG_SaveJPG(s, path, 90); });
 }
 
 // A small SVG whose drawing asks for a picture far larger than any screen.

@@ -3,15 +3,27 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace gv::test {
+
+// The bytes of the file `save` writes for `surface`, which is freed (SDL_image writes
+// pictures to files only).
+inline std::string savedBytes(SDL_Surface* surface, int (*save)(SDL_Surface*, const char*)) {
+  const TempFolder folder("gv-picture");
+  const std::string path = (folder / "picture").string();
+  save(surface, path.c_str());
+  SDL_FreeSurface(surface);
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 inline std::string pngBytes(int width, int height, Uint32 rgba = 0xff6699ff) {
   SDL_Surface* surface =
@@ -19,16 +31,7 @@ inline std::string pngBytes(int width, int height, Uint32 rgba = 0xff6699ff) {
   SDL_FillRect(surface, nullptr,
                SDL_MapRGBA(surface->format, Uint8(rgba >> 24), Uint8(rgba >> 16), Uint8(rgba >> 8),
                            Uint8(rgba)));
-  std::string path = (std::filesystem::temp_directory_path() / "gv-png-XXXXXX").string();
-  const int fd = mkstemp(path.data());
-  if (fd >= 0) close(fd);
-  IMG_SavePNG(surface, path.c_str());
-  SDL_FreeSurface(surface);
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::filesystem::remove(path);
-  return bytes.str();
+  return savedBytes(surface, IMG_SavePNG);
 }
 
 }  // namespace gv::test

@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
       const std::string extension = file.extension().string();
       if (extension == ".txt" || extension == ".xml") replaceAll(body, "{{server}}", self);
       response.set_content(body, contentType(file).c_str());
+      // A public, read-only feed: a game served from another origin (the browser build) may read
+      // it.
+      response.set_header("Access-Control-Allow-Origin", "*");
     }
     std::printf("%d %s\n", response.status, request.path.c_str());
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 namespace gv {
@@ -44,6 +45,114 @@ std::string trim(const std::string& s) {
   return s.substr(begin, end - begin + 1);
 }
 
+// java NAME [JSON] and shot NAME: a name, then the rest of the line as it is written.
+std::optional<std::string> readNamed(const std::string& word, std::istringstream& words,
+                                     ScriptCommand& command) {
+  command.kind = word == "java" ? ScriptCommand::Kind::Java : ScriptCommand::Kind::Shot;
+  if (!(words >> command.name)) return word + " needs a name";
+  std::string rest;
+  std::getline(words, rest);
+  rest = trim(rest);
+  if (!rest.empty() && rest.front() == '#') rest.clear();  // no JSON starts with '#'
+  if (command.kind == ScriptCommand::Kind::Shot) {
+    if (!rest.empty()) return std::string("shot takes one name");
+    if (command.name.find('/') != std::string::npos || command.name == "." ||
+        command.name == "..") {
+      return "shot name must be a plain file name: '" + command.name + "'";
+    }
+  }
+  command.text = rest;
+  return std::nullopt;
+}
+
+// The words after a shaped command, read in order: each point as @PATH or X Y, then the
+// numbers. A line that names a node and does not fit is told the command's usage; a line
+// of numbers only, which word is no number or how many numbers the command takes.
+std::optional<std::string> readArguments(const Shape& shape,
+                                         const std::vector<std::string>& arguments,
+                                         ScriptCommand& command) {
+  const std::string word = shape.word;
+  const bool namesNode =
+      shape.points > 0 && std::any_of(arguments.begin(), arguments.end(),
+                                      [](const std::string& a) { return a.front() == '@'; });
+  const size_t least = 2 * shape.points + shape.minNumbers;
+  const size_t most = 2 * shape.points + shape.maxNumbers;
+  const std::string misfit = namesNode ? std::string("usage: ") + shape.usage
+                                       : word + " takes " + std::to_string(least) +
+                                             (most != least ? " or " + std::to_string(most) : "") +
+                                             (most == 1 ? " number" : " numbers") + ", got " +
+                                             std::to_string(arguments.size());
+  size_t next = 0;
+  std::string problem;
+  auto number = [&](double& value) {
+    if (next >= arguments.size()) {
+      problem = misfit;
+      return false;
+    }
+    const std::string& argument = arguments[next++];
+    if (parseNumber(argument, value)) return true;
+    problem = namesNode ? misfit : word + ": not a number: '" + argument + "'";
+    return false;
+  };
+  for (size_t p = 0; p < shape.points; ++p) {
+    ScriptPoint point;
+    if (next < arguments.size() && arguments[next].front() == '@') {
+      std::string why;
+      point.node = NodePath::parse(std::string_view(arguments[next++]).substr(1), why);
+      if (!point.node) return why.insert(0, word + ": ");
+    } else {
+      double x = 0, y = 0;
+      if (!number(x) || !number(y)) return problem;
+      point.at = {float(x), float(y)};
+    }
+    command.points.push_back(std::move(point));
+  }
+  while (next < arguments.size()) {
+    double value = 0;
+    if (!number(value)) return problem;
+    command.numbers.push_back(value);
+  }
+  if (command.numbers.size() < shape.minNumbers || command.numbers.size() > shape.maxNumbers)
+    return misfit;
+  return std::nullopt;
+}
+
+std::optional<std::string> checkBounds(const ScriptCommand& command) {
+  if (command.kind == ScriptCommand::Kind::Wait &&
+      (command.numbers[0] < 0 || command.numbers[0] > Script::kMaxSeconds)) {
+    return "wait needs a duration from 0 to a simulated year (" +
+           std::to_string(int(Script::kMaxSeconds)) + " s)";
+  }
+  if (command.kind == ScriptCommand::Kind::Drag && !command.numbers.empty() &&
+      (command.numbers[0] < 1 || command.numbers[0] > Script::kMaxDragSteps ||
+       command.numbers[0] != std::floor(command.numbers[0]))) {
+    return "drag steps must be a whole number from 1 to " + std::to_string(Script::kMaxDragSteps);
+  }
+  return std::nullopt;
+}
+
+// One line that is no comment; what is wrong with it, if anything.
+std::optional<std::string> readCommand(const std::string& line, ScriptCommand& command) {
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  // JSON may hold '#', so a java line keeps everything after its name.
+  if (word == "java" || word == "shot") return readNamed(word, words, command);
+  const Shape* shape = nullptr;
+  for (const Shape& s : kShapes) {
+    if (word == s.word) shape = &s;
+  }
+  if (shape == nullptr) return "unknown command '" + word + "'";
+  command.kind = shape->kind;
+  std::vector<std::string> arguments;
+  for (std::string argument; words >> argument && argument.front() != '#';) {
+    arguments.push_back(argument);
+  }
+  if (std::optional<std::string> problem = readArguments(*shape, arguments, command))
+    return problem;
+  return checkBounds(command);
+}
+
 }  // namespace
 
 Script Script::parse(const std::string& text, std::optional<ScriptError>& error) {
@@ -51,119 +160,14 @@ Script Script::parse(const std::string& text, std::optional<ScriptError>& error)
   error.reset();
   std::istringstream lines(text);
   std::string raw;
-  int number = 0;
-  auto fail = [&](const std::string& message) {
-    error = ScriptError{number, "line " + std::to_string(number) + ": " + message};
-    return script;
-  };
-  while (std::getline(lines, raw)) {
-    ++number;
-    // JSON may hold '#', so a java line keeps everything after its name.
-    std::string line = trim(raw);
+  for (int number = 1; std::getline(lines, raw); ++number) {
+    const std::string line = trim(raw);
     if (line.empty() || line.front() == '#') continue;
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
     ScriptCommand command;
     command.line = number;
-    if (word == "java" || word == "shot") {
-      command.kind = word == "java" ? ScriptCommand::Kind::Java : ScriptCommand::Kind::Shot;
-      if (!(words >> command.name)) return fail(word + " needs a name");
-      std::string rest;
-      std::getline(words, rest);
-      rest = trim(rest);
-      if (!rest.empty() && rest.front() == '#') rest.clear();  // no JSON starts with '#'
-      if (command.kind == ScriptCommand::Kind::Shot) {
-        if (!rest.empty()) return fail("shot takes one name");
-        if (command.name.find('/') != std::string::npos || command.name == "." ||
-            command.name == "..") {
-          return fail("shot name must be a plain file name: '" + command.name + "'");
-        }
-      }
-      command.text = rest;
-      script.commands_.push_back(std::move(command));
-      continue;
-    }
-    const Shape* shape = nullptr;
-    for (const Shape& s : kShapes) {
-      if (word == s.word) shape = &s;
-    }
-    if (shape == nullptr) return fail("unknown command '" + word + "'");
-    command.kind = shape->kind;
-    std::vector<std::string> arguments;
-    for (std::string argument; words >> argument && argument.front() != '#';) {
-      arguments.push_back(argument);
-    }
-    const bool namesNode =
-        shape->points > 0 && std::any_of(arguments.begin(), arguments.end(),
-                                         [](const std::string& a) { return a.front() == '@'; });
-    if (namesNode) {
-      size_t next = 0;
-      const std::string usage = std::string("usage: ") + shape->usage;
-      for (size_t p = 0; p < shape->points; ++p) {
-        ScriptPoint point;
-        if (next < arguments.size() && arguments[next].front() == '@') {
-          std::string why;
-          point.node = NodePath::parse(std::string_view(arguments[next]).substr(1), why);
-          if (!point.node) {
-            std::string message = word;
-            message += ": " + why;
-            return fail(message);
-          }
-          next += 1;
-        } else {
-          double x = 0, y = 0;
-          if (next + 1 >= arguments.size() || !parseNumber(arguments[next], x) ||
-              !parseNumber(arguments[next + 1], y)) {
-            return fail(usage);
-          }
-          point.at = {float(x), float(y)};
-          next += 2;
-        }
-        command.points.push_back(std::move(point));
-      }
-      for (; next < arguments.size(); ++next) {
-        double value = 0;
-        if (!parseNumber(arguments[next], value)) return fail(usage);
-        command.numbers.push_back(value);
-      }
-      if (command.numbers.size() < shape->minNumbers ||
-          command.numbers.size() > shape->maxNumbers) {
-        return fail(usage);
-      }
-    } else {
-      std::vector<double> numbers;
-      for (const std::string& argument : arguments) {
-        double value = 0;
-        if (!parseNumber(argument, value)) {
-          std::string message = word;
-          message += ": not a number: '" + argument + "'";
-          return fail(message);
-        }
-        numbers.push_back(value);
-      }
-      const size_t least = 2 * shape->points + shape->minNumbers;
-      const size_t most = 2 * shape->points + shape->maxNumbers;
-      if (numbers.size() < least || numbers.size() > most) {
-        return fail(word + " takes " + std::to_string(least) +
-                    (most != least ? " or " + std::to_string(most) : "") +
-                    (most == 1 ? " number" : " numbers") + ", got " +
-                    std::to_string(numbers.size()));
-      }
-      for (size_t p = 0; p < shape->points; ++p) {
-        command.points.push_back({{float(numbers[2 * p]), float(numbers[2 * p + 1])}, {}});
-      }
-      command.numbers.assign(numbers.begin() + long(2 * shape->points), numbers.end());
-    }
-    if (command.kind == ScriptCommand::Kind::Wait &&
-        (command.numbers[0] < 0 || command.numbers[0] > kMaxSeconds)) {
-      return fail("wait needs a duration from 0 to a simulated year (" +
-                  std::to_string(int(kMaxSeconds)) + " s)");
-    }
-    if (command.kind == ScriptCommand::Kind::Drag && !command.numbers.empty() &&
-        (command.numbers[0] < 1 || command.numbers[0] > kMaxDragSteps ||
-         command.numbers[0] != std::floor(command.numbers[0]))) {
-      return fail("drag steps must be a whole number from 1 to " + std::to_string(kMaxDragSteps));
+    if (std::optional<std::string> problem = readCommand(line, command)) {
+      error = ScriptError{number, "line " + std::to_string(number) + ": " + *problem};
+      break;
     }
     script.commands_.push_back(std::move(command));
   }

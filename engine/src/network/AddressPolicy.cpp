@@ -1,29 +1,14 @@
 #include "gv/network/AddressPolicy.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
-#include <memory>
+#include "UrlParts.h"
 
 namespace gv {
 
 namespace {
 
 bool cleartextAllowed = false;
-
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct TextDeleter {
-  void operator()(char* text) const { curl_free(text); }
-};
-
-std::string part(CURLU* url, CURLUPart which) {
-  char* raw = nullptr;
-  if (curl_url_get(url, which, &raw, 0) != CURLUE_OK) return "";
-  std::unique_ptr<char, TextDeleter> text(raw);
-  return text.get();
-}
 
 }  // namespace
 
@@ -46,15 +31,12 @@ bool AddressPolicy::permits(const std::string& url, std::string* why) {
     if (why != nullptr) *why = reason;
     return false;
   };
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-  if (!parsed) return refuse("out of memory");
+  UrlParts parts;
   // No guessing: an address without a scheme is not an address.
-  if (url.empty() || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-    return refuse("not an absolute address");
-  const std::string scheme = part(parsed.get(), CURLUPART_SCHEME);
-  if (scheme == "https") return true;
-  if (scheme != "http") return refuse("only http and https addresses are fetched");
-  if (cleartextAllowed || isLoopbackHost(part(parsed.get(), CURLUPART_HOST))) return true;
+  if (!parseUrl(url, parts)) return refuse("not an absolute address");
+  if (parts.scheme == "https") return true;
+  if (parts.scheme != "http") return refuse("only http and https addresses are fetched");
+  if (cleartextAllowed || isLoopbackHost(parts.host)) return true;
   return refuse("plain http is allowed only for a loopback host");
 }
 

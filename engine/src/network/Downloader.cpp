@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "CurlWorker.h"
+#include "TransferWorker.h"
 #include "gv/network/AddressPolicy.h"
 #include "gv/stage/MainThreadQueue.h"
 #include "gv/stage/Stage.h"
@@ -17,7 +17,7 @@ long toMilliseconds(double seconds) { return seconds > 0 ? std::lround(seconds *
 
 }  // namespace
 
-Downloader::Downloader() : worker_(std::make_unique<CurlWorker>()) {}
+Downloader::Downloader() : worker_(std::make_unique<TransferWorker>()) {}
 
 Downloader::~Downloader() {
   alive_.reset();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "CurlWorker.h"
+#include "TransferWorker.h"
 #include "gv/network/AddressPolicy.h"
 #include "gv/stage/MainThreadQueue.h"
 #include "gv/stage/Stage.h"
@@ -26,7 +26,7 @@ HttpClient* HttpClient::getInstance() {
 
 void HttpClient::destroyInstance() { sharedInstance().reset(); }
 
-HttpClient::HttpClient() : worker_(std::make_unique<CurlWorker>()) {}
+HttpClient::HttpClient() : worker_(std::make_unique<TransferWorker>()) {}
 
 HttpClient::~HttpClient() {
   alive_.reset();

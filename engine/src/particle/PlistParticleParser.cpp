@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "gv/base/NumberText.h"
+
 namespace gv {
 
 namespace {
@@ -78,11 +80,7 @@ const NumberKey* findNumberKey(std::string_view key) {
 }
 
 // Shortest round-trip text of a number, for problem lines.
-std::string numberText(double value) {
-  char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, end) : std::string("?");
-}
+std::string numberText(double value) { return shortestText(value); }
 
 // Key names come from the file: keep them short and on one line in the log.
 std::string quoted(std::string_view text) {
@@ -105,10 +103,8 @@ std::string_view trimmed(std::string_view s) {
 std::optional<double> parseNumber(std::string_view text) {
   text = trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return {};
+  const std::optional<double> value = readNumber(text);
+  if (!value || !std::isfinite(*value)) return {};
   return value;
 }
 

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/WorkerThreads.h"
+
 namespace gv {
 
 namespace {
@@ -78,7 +80,8 @@ void deflateBand(const SDL_Surface& rgba, Band& band, bool last) {
 
 // The zlib stream of the whole picture: header, the bands' data, the combined checksum.
 bool compress(const SDL_Surface& rgba, std::vector<unsigned char>& zlibData) {
-  const unsigned cores = std::max(1u, std::min(kMostBands, std::thread::hardware_concurrency()));
+  const unsigned cores =
+      kWorkerThreads ? std::max(1u, std::min(kMostBands, std::thread::hardware_concurrency())) : 1;
   const int bandCount = std::max(1, std::min(int(cores), rgba.h / kMinBandRows));
   std::vector<Band> bands(static_cast<size_t>(bandCount));
   for (int i = 0; i < bandCount; ++i) {

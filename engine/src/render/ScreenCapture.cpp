@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "PngFile.h"
+#include "base/WorkerThreads.h"
 #include "gv/host/Trace.h"
 #include "gv/render/DrawList.h"
 #include "gv/render/Renderer.h"
@@ -22,6 +23,7 @@
 #include "gv/stage/View.h"
 #include "gv/texture/Texture.h"
 #include "gv/texture/TextureCache.h"
+#include "service/WritableSync.h"
 
 namespace gv {
 
@@ -116,7 +118,7 @@ void completeCapture(const JobPtr& job) {
   // A window's frames do not wait for the writer: the completion comes on the first frame
   // after it is done. A headless host waits for it between frames, so there it is always
   // the frame after the capture's.
-  if (job->written.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+  if (job->written.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
     Stage::get().runOnMainThread([job] { completeCapture(job); });
     return;
   }
@@ -129,6 +131,7 @@ void completeCapture(const JobPtr& job) {
     fail(*job, job->file.error().c_str());
     return;
   }
+  persistWritableFolder();
   Stage::get().textures().setTextureForKey(
       job->fullPath, Texture::createFromSurface(job->photo.release(), job->fullPath));
   report(*job, true);
@@ -154,22 +157,30 @@ void startCapture(const JobPtr& job) {
     fail(*job, job->file.error().c_str());
     return;
   }
-  // The frame goes on while a worker writes the picture: work in flight until it is written,
-  // so a headless host lets it finish before the next frame.
-  auto work = std::make_unique<MainThreadQueue::Work>(stage.mainThreadQueue());
-  std::promise<std::string> written;
-  job->written = written.get_future();
-  job->writer = std::thread([picture = std::move(picture), target = job.get(),
-                             work = std::move(work), written = std::move(written)]() mutable {
-    // Beside the writing, the pixels the file reads back as, for the texture cache.
-    std::future<SurfacePtr> photo =
-        std::async(std::launch::async, [&picture] { return opaqueRgba(*picture); });
+  // The file, and beside it the pixels the file reads back as, for the texture cache.
+  auto write = [picture = std::move(picture), target = job.get()] {
+    const std::launch beside = kWorkerThreads ? std::launch::async : std::launch::deferred;
+    std::future<SurfacePtr> photo = std::async(beside, [&picture] { return opaqueRgba(*picture); });
     std::string error = encodeAndWrite(*picture, target->file);
     target->photo = photo.get();
     if (error.empty() && !target->photo) error = "out of memory";
-    written.set_value(std::move(error));
-    work.reset();  // only now: whoever sees the work settled finds the result there
-  });
+    return error;
+  };
+  if (!kWorkerThreads) {
+    // Without workers the encode runs when the next frame asks for its result.
+    job->written = std::async(std::launch::deferred, std::move(write));
+  } else {
+    // The frame goes on while a worker writes: work in flight until it is written, so a
+    // headless host lets it finish before the next frame.
+    auto work = std::make_unique<MainThreadQueue::Work>(stage.mainThreadQueue());
+    std::promise<std::string> written;
+    job->written = written.get_future();
+    job->writer = std::thread(
+        [write = std::move(write), work = std::move(work), written = std::move(written)]() mutable {
+          written.set_value(write());
+          work.reset();  // only now: whoever sees the work settled finds the result there
+        });
+  }
   stage.runOnMainThread([job] { completeCapture(job); });
 }
 

@@ -3,12 +3,13 @@
 #include <jansson.h>
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "JsonValues.h"
+#include "NodeKeys.h"
 
 namespace gv {
 
@@ -69,136 +70,10 @@ bool parseProperty(std::string_view text, TimelineTrack::Property& property) {
   return false;
 }
 
-bool showsPicture(NodeBlueprint::Kind kind) {
-  return kind == NodeBlueprint::Kind::Sprite || kind == NodeBlueprint::Kind::Button ||
-         kind == NodeBlueprint::Kind::Progress;
-}
-
 int depthOf(const NodeBlueprint& blueprint) {
   int deepest = 0;
   for (const NodeBlueprint& child : blueprint.children) deepest = std::max(deepest, depthOf(child));
   return deepest + 1;
-}
-
-bool toFloat(const json_t* value, float& out) {
-  if (!json_is_number(value)) return false;
-  const double d = json_number_value(value);
-  if (!(std::fabs(d) <= FLT_MAX)) return false;
-  out = float(d);
-  return true;
-}
-
-bool toInt(const json_t* value, int lowest, int highest, int& out) {
-  if (!json_is_integer(value)) return false;
-  const json_int_t i = json_integer_value(value);
-  if (i < lowest || i > highest) return false;
-  out = int(i);
-  return true;
-}
-
-// Reads [a, b, ...] of `count` numbers.
-bool toFloats(const json_t* value, size_t count, float* out) {
-  if (!json_is_array(value) || json_array_size(value) != count) return false;
-  for (size_t i = 0; i < count; ++i) {
-    if (!toFloat(json_array_get(value, i), out[i])) return false;
-  }
-  return true;
-}
-
-bool anyKind(NodeBlueprint::Kind /*kind*/) { return true; }
-bool isParticles(NodeBlueprint::Kind kind) { return kind == NodeBlueprint::Kind::Particles; }
-bool isProgress(NodeBlueprint::Kind kind) { return kind == NodeBlueprint::Kind::Progress; }
-
-bool toText(const json_t* value, std::string& out) {
-  if (!json_is_string(value)) return false;
-  out = json_string_value(value);
-  return true;
-}
-
-bool toFileName(const json_t* value, std::string& out) {
-  return json_is_string(value) && json_string_length(value) != 0 && toText(value, out);
-}
-
-bool toFloatIn(const json_t* value, float lowest, float highest, float& out) {
-  return toFloat(value, out) && out >= lowest && out <= highest;
-}
-
-// A property key of a node block: the nodes that take it, what its value must be (for the
-// message), how it is read into the blueprint (false: not of that shape) and the field it
-// marks as given. "kind", "include", "textures" and "children" are read by the reader itself.
-struct NodeKey {
-  std::string_view name;
-  bool (*takes)(NodeBlueprint::Kind kind);
-  const char* shape;
-  bool (*read)(const json_t* value, NodeBlueprint& blueprint);
-  uint32_t field;
-};
-
-using B = NodeBlueprint;
-constexpr NodeKey kNodeKeys[] = {
-    {"name", anyKind, "text", [](const json_t* v, B& b) { return toText(v, b.name); }, 0},
-    {"tag", anyKind, "an integer",
-     [](const json_t* v, B& b) { return toInt(v, INT32_MIN, INT32_MAX, b.tag); }, 0},
-    {"z", anyKind, "an integer",
-     [](const json_t* v, B& b) { return toInt(v, INT32_MIN, INT32_MAX, b.z); }, 0},
-    {"position", anyKind, "[x, y]",
-     [](const json_t* v, B& b) { return toFloats(v, 2, &b.position.x); }, B::kPosition},
-    {"anchor", anyKind, "[x, y]", [](const json_t* v, B& b) { return toFloats(v, 2, &b.anchor.x); },
-     B::kAnchor},
-    {"size", anyKind, "[width, height], not negative",
-     [](const json_t* v, B& b) {
-       return toFloats(v, 2, &b.size.width) && b.size.width >= 0 && b.size.height >= 0;
-     },
-     B::kSize},
-    {"scale", anyKind, "a number or [x, y]",
-     [](const json_t* v, B& b) {
-       if (!toFloat(v, b.scale.x)) return toFloats(v, 2, &b.scale.x);
-       b.scale.y = b.scale.x;
-       return true;
-     },
-     B::kScale},
-    {"rotation", anyKind, "a number of degrees",
-     [](const json_t* v, B& b) { return toFloat(v, b.rotation); }, B::kRotation},
-    {"visible", anyKind, "true or false",
-     [](const json_t* v, B& b) {
-       if (!json_is_boolean(v)) return false;
-       b.visible = json_is_true(v);
-       return true;
-     },
-     B::kVisible},
-    {"opacity", anyKind, "a number from 0 to 255",
-     [](const json_t* v, B& b) {
-       float opacity = 0;
-       if (!toFloatIn(v, 0, 255, opacity)) return false;
-       b.opacity = uint8_t(std::lround(opacity));
-       return true;
-     },
-     B::kOpacity},
-    {"texture", showsPicture, "a picture file",
-     [](const json_t* v, B& b) { return toFileName(v, b.texture); }, 0},
-    {"rect", showsPicture, "[x, y, width, height]",
-     [](const json_t* v, B& b) {
-       float r[4];
-       if (!toFloats(v, 4, r) || r[2] < 0 || r[3] < 0) return false;
-       b.rect = Rect(r[0], r[1], r[2], r[3]);
-       return true;
-     },
-     B::kRect},
-    {"file", isParticles, "a particle file",
-     [](const json_t* v, B& b) { return toFileName(v, b.file); }, 0},
-    {"percentage", isProgress, "a number from 0 to 100",
-     [](const json_t* v, B& b) { return toFloatIn(v, 0, 100, b.percentage); }, B::kPercentage},
-    {"midpoint", isProgress, "[x, y]",
-     [](const json_t* v, B& b) { return toFloats(v, 2, &b.midpoint.x); }, B::kMidpoint},
-    {"changeRate", isProgress, "[x, y]",
-     [](const json_t* v, B& b) { return toFloats(v, 2, &b.changeRate.x); }, B::kChangeRate},
-};
-
-const NodeKey* findNodeKey(std::string_view name) {
-  for (const NodeKey& key : kNodeKeys) {
-    if (key.name == name) return &key;
-  }
-  return nullptr;
 }
 
 // Where in the file a value sits ("root/children[3]"); spelled out only for a message, so

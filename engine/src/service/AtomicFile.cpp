@@ -95,6 +95,25 @@ bool AtomicFile::write(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+int renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef __EMSCRIPTEN__
+  // The page's file system has no such rename; the page is its only writer, so a look
+  // before the rename cannot race another one.
+  struct stat existing {};
+  if (::lstat(to.c_str(), &existing) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+#else
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#endif
+}
+
+}  // namespace
+
 bool AtomicFile::commit(bool replace) {
   if (failed_ || fd_ < 0) return false;
   // mkstemp makes the file private; what we write was always readable like any other file.
@@ -110,8 +129,7 @@ bool AtomicFile::commit(bool replace) {
     return fail(error, error == 0 ? "it is not a regular file" : "cannot look at it");
   }
   const int renamed = replace ? ::rename(temporary_.c_str(), destination_.c_str())
-                              : ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD,
-                                            destination_.c_str(), RENAME_NOREPLACE);
+                              : renameNoReplace(temporary_, destination_);
   if (renamed != 0) return fail(errno, ("cannot rename " + temporary_ + " to it").c_str());
   temporary_.clear();
   return true;

@@ -16,6 +16,7 @@
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
 #include "gv/value/Utf8.h"
+#include "service/WritableSync.h"
 
 namespace gv {
 
@@ -231,6 +232,7 @@ void KeyValueStore::flush() {
     }
     changed_ = false;
     failedWrites_ = 0;
+    persistWritableFolder();
     return;
   }
   // A failed rewrite stays pending and is tried again later, less and less often; only the

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/WorkerThreads.h"
 #include "gv/base/LoadedLibrary.h"
 #include "gv/service/Log.h"
 #include "gv/texture/PictureCheck.h"
@@ -61,7 +62,8 @@ void queueDecodeAhead(const Texture* texture) {
   DecodeAheadPool& pool = decodeAheadPool();
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    if (pool.holders == 0) return;
+    // With no workers the picture is decoded where it is first needed.
+    if (pool.holders == 0 || pool.threads.empty()) return;
     pool.queue.push_back(texture);
   }
   pool.wake.notify_one();
@@ -364,7 +366,8 @@ void Texture::beginDecodeAhead() {
   if (pool.holders++ > 0) return;
   pool.stopping = false;
   // Leave the main thread a core of its own.
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+  const unsigned workers =
+      kWorkerThreads ? std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1 : 0;
   for (unsigned i = 0; i < workers; ++i) pool.threads.emplace_back(decodeAheadWorker);
 }
 
@@ -418,9 +421,9 @@ void Texture::decodeTogether(const std::vector<const Texture*>& textures,
       ready(*texture);
     }
   }
-  if (work.size() < 2) {  // the caller decodes a single one itself when it needs it
-    return;
-  }
+  // One picture, or no threads to share them with (the page): each is decoded where it is
+  // drawn.
+  if (!kWorkerThreads || work.size() < 2) return;
   // The largest first: the frame waits for the longest decode.
   std::stable_sort(work.begin(), work.end(), [](const Texture* a, const Texture* b) {
     return int64_t(a->width_) * a->height_ > int64_t(b->width_) * b->height_;

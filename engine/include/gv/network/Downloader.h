@@ -19,7 +19,7 @@
 
 namespace gv {
 
-class CurlWorker;
+class TransferWorker;
 
 enum class DownloadContent { Any, Picture };
 
@@ -55,7 +55,7 @@ class Downloader {
   void start(const DownloadUnit& unit, const std::string& batchId);
   void reportError(const DownloadError& error);
 
-  std::unique_ptr<CurlWorker> worker_;
+  std::unique_ptr<TransferWorker> worker_;
   int connectTimeoutSeconds_ = kDefaultConnectTimeoutSeconds;
   double totalTimeoutSeconds_ = kDefaultTotalTimeoutSeconds;
   DownloadContent expected_ = DownloadContent::Any;

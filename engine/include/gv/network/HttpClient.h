@@ -19,7 +19,7 @@
 
 namespace gv {
 
-class CurlWorker;
+class TransferWorker;
 struct TransferResult;
 
 class HttpClient {
@@ -49,7 +49,7 @@ class HttpClient {
   HttpClient();
   void complete(uint64_t id, long status, std::string body, std::string error);
 
-  std::unique_ptr<CurlWorker> worker_;
+  std::unique_ptr<TransferWorker> worker_;
   std::map<uint64_t, RefPtr<HttpRequest>> pending_;  // main thread only
   uint64_t nextId_ = 1;
   int connectTimeoutSeconds_ = kDefaultConnectTimeoutSeconds;

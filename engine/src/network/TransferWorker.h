@@ -1,18 +1,15 @@
-// One worker thread that runs transfers on a curl multi handle, so a silent server holds
-// up only its own transfer. The HTTP client and every downloader own one. Its call-backs
-// run on the worker thread: they may only post to a MainThreadQueue, never touch an
-// engine object or the log.
+// Runs transfers apart from the frames, so a silent server holds up only its own transfer.
+// The HTTP client and every downloader own one. On the desktop it is one worker thread
+// with a curl multi handle (TransferWorkerCurl.cpp), whose call-backs run on that thread;
+// in the browser it is the page's fetch (TransferWorkerFetch.cpp), whose call-backs run on
+// the main thread between frames. Either way they may only post to a MainThreadQueue,
+// never touch an engine object or the log.
 #pragma once
-
-#include <curl/curl.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace gv {
 
@@ -38,31 +35,21 @@ struct TransferJob {
   std::function<void(TransferResult result)> done;
 };
 
-class CurlWorker {
+class TransferWorker {
  public:
   // `atThreadExit` runs on the worker thread as it ends: what `done` left in that thread's
   // own storage (a decoder's error text) is freed there.
-  explicit CurlWorker(std::function<void()> atThreadExit = nullptr);
+  explicit TransferWorker(std::function<void()> atThreadExit = nullptr);
   // Ends every transfer at once; their `done` never runs.
-  ~CurlWorker();
-  CurlWorker(const CurlWorker&) = delete;
-  CurlWorker& operator=(const CurlWorker&) = delete;
+  ~TransferWorker();
+  TransferWorker(const TransferWorker&) = delete;
+  TransferWorker& operator=(const TransferWorker&) = delete;
 
   void add(TransferJob job);
 
  private:
-  struct Active;
-  void run();
-  void start(TransferJob job);
-  void finish(Active* active, CURLcode code);
-
-  CURLM* multi_ = nullptr;
-  std::mutex mutex_;
-  std::vector<TransferJob> incoming_;
-  bool stopping_ = false;
-  std::vector<std::unique_ptr<Active>> active_;  // worker thread only
-  std::function<void()> atThreadExit_;
-  std::thread thread_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace gv

@@ -1,12 +1,15 @@
-#include "CurlWorker.h"
-
+#include <curl/curl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include "TransferWorker.h"
 
 namespace gv {
 
@@ -21,7 +24,26 @@ void initialiseCurlOnce() {
 
 }  // namespace
 
-struct CurlWorker::Active {
+// One worker thread with a curl multi handle.
+struct TransferWorker::State {
+  struct Active;
+  explicit State(std::function<void()> atThreadExit);
+  ~State();
+  void add(TransferJob job);
+  void run();
+  void start(TransferJob job);
+  void finish(Active* active, CURLcode code);
+
+  CURLM* multi_ = nullptr;
+  std::mutex mutex_;
+  std::vector<TransferJob> incoming_;
+  bool stopping_ = false;
+  std::vector<std::unique_ptr<Active>> active_;  // worker thread only
+  std::function<void()> atThreadExit_;
+  std::thread thread_;
+};
+
+struct TransferWorker::State::Active {
   TransferJob job;
   CURL* easy = nullptr;
   FILE* file = nullptr;
@@ -72,14 +94,14 @@ struct CurlWorker::Active {
   }
 };
 
-CurlWorker::CurlWorker(std::function<void()> atThreadExit)
+TransferWorker::State::State(std::function<void()> atThreadExit)
     : atThreadExit_(std::move(atThreadExit)) {
   initialiseCurlOnce();
   multi_ = curl_multi_init();
   thread_ = std::thread([this] { run(); });
 }
 
-CurlWorker::~CurlWorker() {
+TransferWorker::State::~State() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -90,7 +112,7 @@ CurlWorker::~CurlWorker() {
   curl_multi_cleanup(multi_);
 }
 
-void CurlWorker::add(TransferJob job) {
+void TransferWorker::State::add(TransferJob job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     incoming_.push_back(std::move(job));
@@ -98,7 +120,7 @@ void CurlWorker::add(TransferJob job) {
   curl_multi_wakeup(multi_);
 }
 
-void CurlWorker::start(TransferJob job) {
+void TransferWorker::State::start(TransferJob job) {
   auto active = std::make_unique<Active>();
   active->job = std::move(job);
   Active* a = active.get();
@@ -144,7 +166,7 @@ void CurlWorker::start(TransferJob job) {
   active_.push_back(std::move(active));
 }
 
-void CurlWorker::finish(Active* a, CURLcode code) {
+void TransferWorker::State::finish(Active* a, CURLcode code) {
   curl_multi_remove_handle(multi_, a->easy);
   if (a->file != nullptr) {
     if (std::fclose(a->file) != 0) a->fileFailed = true;
@@ -170,7 +192,7 @@ void CurlWorker::finish(Active* a, CURLcode code) {
   if (job.done) job.done(std::move(result));
 }
 
-void CurlWorker::run() {
+void TransferWorker::State::run() {
   for (;;) {
     std::vector<TransferJob> jobs;
     {
@@ -194,5 +216,12 @@ void CurlWorker::run() {
   active_.clear();
   if (atThreadExit_) atThreadExit_();
 }
+
+TransferWorker::TransferWorker(std::function<void()> atThreadExit)
+    : state_(std::make_unique<State>(std::move(atThreadExit))) {}
+
+TransferWorker::~TransferWorker() = default;
+
+void TransferWorker::add(TransferJob job) { state_->add(std::move(job)); }
 
 }  // namespace gv
