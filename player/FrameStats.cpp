@@ -66,11 +66,18 @@ std::string FrameStats::report() const {
   std::string text = "frame statistics";
   text += drawn() ? " (logic and drawing):\n" : " (logic; nothing drawn headless):\n";
   for (const std::string& line : summary()) text += "  " + line + "\n";
+  const auto named = [](const Frame& frame) {
+    return format("%.3f s, %.2f ms in ", frame.at, frame.totalMs(), 0) +
+           (frame.screen.empty() ? std::string("no screen") : frame.screen) + "\n";
+  };
+  const auto worst =
+      std::max_element(frames_.begin(), frames_.end(),
+                       [](const Frame& a, const Frame& b) { return a.totalMs() < b.totalMs(); });
+  if (worst != frames_.end()) text += "  worst frame: " + named(*worst);
   for (const double budget : {kFastBudgetMs, kBudgetMs}) {
     for (const Frame& frame : frames_) {
       if (frame.totalMs() <= budget) continue;
-      text += format("  over %.1f ms: %.3f s, %.2f ms", budget, frame.at, frame.totalMs());
-      text += " in " + (frame.screen.empty() ? std::string("no screen") : frame.screen) + "\n";
+      text += format("  over %.1f ms: ", budget, 0, 0) + named(frame);
     }
   }
   return text;

@@ -1,6 +1,7 @@
 // Frame times of a run, for --stats: how long each frame's logic (the stage's tick) and
-// drawing took, summed up at exit as median, p99 and worst, with every frame over the
-// 60 and 30 frames-a-second budgets named by its time and screen. The window shows the
+// drawing (through the present) took, summed up at exit as median, p99 and worst, with the
+// worst frame and every frame over the 60 and 30 frames-a-second budgets named by its time
+// and screen. The window shows the
 // same summary as an overlay on a key.
 #pragma once
 

@@ -71,9 +71,11 @@ int HeadlessRun::run(gv::Application& application) {
   SimulatedJava java(options_.java);
   java_ = &java;
   shots_.setOverlay([&java](gv::DrawList& list) { java.draw(list); });
+  shots_.setHeadless(true);
 
   int code = play(host, application, scriptText);
   if (code == 0 && host.stage().hasEnded()) code = host.stage().getExitCode();
+  reportUnwritten(shots_.finish());
   if (!writeOutputs(host) && code == 0) code = 1;
   if (options_.stats) {
     host.stage().setTickObserver(nullptr);
@@ -282,9 +284,15 @@ void HeadlessRun::shoot(gv::HeadlessHost& host, const std::string& name) {
                               : options_.shotsDir;
   if (dir.empty()) return;
   const std::string path = (std::filesystem::path(dir) / (name + ".png")).string();
-  if (!shots_.shoot(path, name)) {
-    std::fprintf(stderr, "gv_player: cannot write shot %s: %s\n", name.c_str(),
-                 shots_.problem().c_str());
+  if (!shots_.shoot(path, name)) reportUnwritten({{name, shots_.problem()}});
+  // Shots are written alongside the run: an earlier one may have failed meanwhile.
+  reportUnwritten(shots_.takeFailures());
+}
+
+void HeadlessRun::reportUnwritten(const std::vector<ShotRecorder::Failure>& failures) {
+  for (const ShotRecorder::Failure& failure : failures) {
+    std::fprintf(stderr, "gv_player: cannot write shot %s: %s\n", failure.label.c_str(),
+                 failure.problem.c_str());
     ++unwritten_;
   }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FrameStats.h"
 #include "InputRecorder.h"
@@ -32,6 +33,7 @@ class HeadlessRun {
   int play(gv::HeadlessHost& host, gv::Application& application, const std::string& scriptText);
   bool writeOutputs(gv::HeadlessHost& host);
   bool playScript(gv::HeadlessHost& host, const std::string& text);
+  void reportUnwritten(const std::vector<ShotRecorder::Failure>& failures);
   void shoot(gv::HeadlessHost& host, const std::string& name);
   // A touch command while the full-screen ad shows is a click on the ad, and the rest of
   // that touch does not reach the game.

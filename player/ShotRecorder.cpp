@@ -1,13 +1,14 @@
 #include "ShotRecorder.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "FontLibrary.h"
 #include "RunPaths.h"
 #include "gv/render/DrawList.h"
 #include "gv/render/PngWriter.h"
+#include "gv/render/ScreenCapture.h"
 #include "gv/service/FileUtils.h"
 #include "gv/service/Log.h"
 #include "gv/stage/Stage.h"
@@ -20,8 +21,13 @@ constexpr int kGap = 8;
 constexpr int kColumns = 5;
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+const FontLibrary* fonts(std::string& why) { return FontLibrary::get(why); }
+
 struct FontCloser {
-  void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+  void operator()(TTF_Font* font) const {
+    std::string why;
+    fonts(why)->CloseFont(font);  // a font was opened, so the library is there
+  }
 };
 
 }  // namespace
@@ -32,6 +38,17 @@ bool ShotRecorder::refused(const std::string& path) {
   return !problem_.empty();
 }
 
+ShotRecorder::~ShotRecorder() {
+  finish();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  if (renderer_ && gv::getCaptureRenderer() == renderer_.get()) gv::setCaptureRenderer(nullptr);
+}
+
 bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
   if (refused(path)) return false;
   gv::Stage& stage = gv::Stage::get();
@@ -39,6 +56,7 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
       stage.getView() != nullptr ? stage.getView()->getFrameSize() : gv::Size{640, 960};
   const int width = int(frame.width), height = int(frame.height);
   if (!renderer_ || renderer_->outputWidth() != width || renderer_->outputHeight() != height) {
+    if (renderer_ && gv::getCaptureRenderer() == renderer_.get()) gv::setCaptureRenderer(nullptr);
     renderer_ = gv::Renderer::createSoftware(width, height);
     if (!renderer_) {
       problem_ =
@@ -47,40 +65,108 @@ bool ShotRecorder::shoot(const std::string& path, const std::string& label) {
     }
     // Shots are the only frames a headless run draws, so the pictures' own copies can go.
     renderer_->setFreesUploadedPixels(true);
+    if (headless_) gv::setCaptureRenderer(renderer_.get());
   }
   gv::DrawList list;
   stage.buildDrawList(list);
   if (overlay_) overlay_(list);
   renderer_->drawFrame(list, stage.getVisibleSize());
-  gv::SurfacePtr picture = renderer_->readPixels();
+  if (!headless_) {
+    problem_ = write(path, label, *renderer_->targetSurface());
+    return problem_.empty();
+  }
+  gv::SurfacePtr picture = renderer_->copyOfTarget();
   if (!picture) {
-    problem_ = "the frame could not be read back";
+    problem_ = "the frame could not be copied";
     return false;
   }
-  std::string error;
-  if (!gv::savePng(*picture, path, error)) {
-    problem_ = path + ": " + error;
-    gv::log("player", "cannot write shot %s: %s", path.c_str(), error.c_str());
-    return false;
-  }
-  if (!keepThumbnails_) return true;
-  const double scale = std::min(double(kThumbWidth) / width, double(kThumbHeight) / height);
-  const int thumbWidth = std::clamp(int(std::lround(width * scale)), 1, kThumbWidth);
-  const int thumbHeight = std::clamp(int(std::lround(height * scale)), 1, kThumbHeight);
-  gv::SurfacePtr thumb(
-      SDL_CreateRGBSurfaceWithFormat(0, thumbWidth, thumbHeight, 32, SDL_PIXELFORMAT_RGBA32));
-  if (thumb) {
-    SDL_Rect target{0, 0, thumbWidth, thumbHeight};
-    SDL_BlitScaled(picture.get(), nullptr, thumb.get(), &target);
-    thumbnails_.push_back({label, std::move(thumb)});
-  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+  waiting_.push_back({path, label, std::move(picture)});
+  if (!writer_.joinable()) writer_ = std::thread([this] { writeInOrder(); });
+  changed_.notify_all();
   return true;
 }
 
+void ShotRecorder::writeInOrder() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    if (waiting_.empty()) break;
+    Pending shot = std::move(waiting_.front());
+    waiting_.pop_front();
+    writing_ = true;
+    changed_.notify_all();
+    lock.unlock();
+    std::string problem = write(shot.path, shot.label, *shot.picture);
+    shot.picture.reset();
+    lock.lock();
+    if (!problem.empty()) failed_.push_back({shot.label, std::move(problem)});
+    writing_ = false;
+    changed_.notify_all();
+  }
+  lock.unlock();
+  SDL_TLSCleanup();  // SDL keeps an error message per thread
+}
+
+std::vector<ShotRecorder::Failure> ShotRecorder::finish() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+  }
+  return takeFailures();
+}
+
+std::vector<ShotRecorder::Failure> ShotRecorder::takeFailures() {
+  std::vector<Failure> failed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed.swap(failed_);
+  }
+  for (const Failure& failure : failed) {
+    gv::log("player", "cannot write shot %s", failure.problem.c_str());
+  }
+  return failed;
+}
+
+size_t ShotRecorder::count() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return thumbnails_.size();
+}
+
+std::string ShotRecorder::write(const std::string& path, const std::string& label,
+                                const SDL_Surface& picture) {
+  std::string error;
+  if (!gv::savePng(picture, path, error)) {
+    const std::string problem = path + ": " + error;
+    if (!headless_) gv::log("player", "cannot write shot %s", problem.c_str());
+    return problem;
+  }
+  if (!keepThumbnails_) return "";
+  const int width = picture.w, height = picture.h;
+  const double scale = std::min(double(kThumbWidth) / width, double(kThumbHeight) / height);
+  const int thumbWidth = std::clamp(int(std::lround(width * scale)), 1, kThumbWidth);
+  const int thumbHeight = std::clamp(int(std::lround(height * scale)), 1, kThumbHeight);
+  // Scaled in the frame's own format, then only the small picture is converted.
+  gv::SurfacePtr scaled(
+      SDL_CreateRGBSurfaceWithFormat(0, thumbWidth, thumbHeight, 32, picture.format->format));
+  if (!scaled) return "";
+  SDL_Rect target{0, 0, thumbWidth, thumbHeight};
+  SDL_BlitScaled(const_cast<SDL_Surface*>(&picture), nullptr, scaled.get(), &target);
+  gv::SurfacePtr thumb(SDL_ConvertSurfaceFormat(scaled.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  if (!thumb) return "";
+  std::lock_guard<std::mutex> lock(mutex_);
+  thumbnails_.push_back({label, std::move(thumb)});
+  return "";
+}
+
 bool ShotRecorder::writeContactSheet(const std::string& path) {
+  finish();
   // The sheet comes after the last shot: the renderer's copies of the pictures can go first,
   // so the sheet does not raise the run's peak.
+  if (renderer_ && gv::getCaptureRenderer() == renderer_.get()) gv::setCaptureRenderer(nullptr);
   renderer_.reset();
+  std::lock_guard<std::mutex> lock(mutex_);
   if (refused(path)) return false;
   const int count = int(thumbnails_.size());
   const int columns = std::clamp(count, 1, kColumns);
@@ -96,8 +182,8 @@ bool ShotRecorder::writeContactSheet(const std::string& path) {
     return false;
   }
   SDL_FillRect(sheet.get(), nullptr, SDL_MapRGBA(sheet->format, 40, 40, 48, 255));
-  const bool fonts = TTF_WasInit() != 0 || TTF_Init() == 0;
-  std::unique_ptr<TTF_Font, FontCloser> font(fonts ? TTF_OpenFont(kFont, 14) : nullptr);
+  std::string why;
+  std::unique_ptr<TTF_Font, FontCloser> font(FontLibrary::openFont(kFont, 14, why));
   for (int i = 0; i < count; ++i) {
     const Thumbnail& t = thumbnails_[size_t(i)];
     SDL_Rect cell{kGap + (i % columns) * (kThumbWidth + kGap),
@@ -106,13 +192,15 @@ bool ShotRecorder::writeContactSheet(const std::string& path) {
     if (!font) continue;
     const std::string text = std::to_string(i + 1) + ". " + t.label;
     if (SDL_Surface* label =
-            TTF_RenderUTF8_Blended(font.get(), text.c_str(), {235, 235, 235, 255})) {
+            fonts(why)->RenderUTF8_Blended(font.get(), text.c_str(), {235, 235, 235, 255})) {
       SDL_Rect where{cell.x + 2, cell.y + cell.h + 3, label->w, label->h};
       SDL_BlitSurface(label, nullptr, sheet.get(), &where);
       SDL_FreeSurface(label);
     }
   }
-  if (!font) gv::log("player", "contact sheet without labels: cannot open %s", kFont);
+  if (!font) {
+    gv::log("player", "contact sheet without labels: cannot open %s: %s", kFont, why.c_str());
+  }
   std::string error;
   if (!gv::savePng(*sheet, path, error)) {
     problem_ = path + ": " + error;

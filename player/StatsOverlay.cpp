@@ -1,6 +1,8 @@
 #include "StatsOverlay.h"
 
-#include <SDL_ttf.h>
+#include <string>
+
+#include "FontLibrary.h"
 
 namespace {
 
@@ -10,24 +12,30 @@ constexpr int kMargin = 6;
 
 }  // namespace
 
-StatsOverlay::StatsOverlay() {
-  if (TTF_WasInit() != 0 || TTF_Init() == 0) font_ = TTF_OpenFont(kFont, 14);
-}
+StatsOverlay::StatsOverlay() = default;
 
 StatsOverlay::~StatsOverlay() {
   text_.reset();
-  if (font_ != nullptr) TTF_CloseFont(static_cast<TTF_Font*>(font_));
+  std::string why;
+  if (font_ != nullptr) FontLibrary::get(why)->CloseFont(static_cast<TTF_Font*>(font_));
 }
 
 void StatsOverlay::draw(SDL_Renderer* renderer,
                         const std::function<std::vector<std::string>()>& text, double nowSeconds) {
-  if (!shown_ || font_ == nullptr || renderer == nullptr) return;
+  if (!shown_ || renderer == nullptr) return;
+  // Opened when first shown: a window that never shows it never loads the font library.
+  std::string why;
+  if (!fontTried_) {
+    fontTried_ = true;
+    font_ = FontLibrary::openFont(kFont, 14, why);
+  }
+  if (font_ == nullptr) return;
   if (!text_ || nowSeconds - drawnAt_ >= kRefreshSeconds || nowSeconds < drawnAt_) {
     drawnAt_ = nowSeconds;
     std::string joined;
     for (const std::string& line : text()) joined += line + "\n";
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(static_cast<TTF_Font*>(font_),
-                                                          joined.c_str(), {255, 255, 255, 255}, 0);
+    SDL_Surface* surface = FontLibrary::get(why)->RenderUTF8_Blended_Wrapped(
+        static_cast<TTF_Font*>(font_), joined.c_str(), {255, 255, 255, 255}, 0);
     if (surface == nullptr) return;
     text_.reset(SDL_CreateTextureFromSurface(renderer, surface));
     width_ = surface->w;

@@ -29,7 +29,8 @@ class StatsOverlay {
   };
   bool shown_ = false;
   double drawnAt_ = -1;
-  void* font_ = nullptr;  // TTF_Font, owned
+  void* font_ = nullptr;  // TTF_Font, owned, opened when first shown
+  bool fontTried_ = false;
   std::unique_ptr<SDL_Texture, TextureFree> text_;
   int width_ = 0, height_ = 0;
 };

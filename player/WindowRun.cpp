@@ -321,15 +321,16 @@ void WindowRun::runFrame() {
   stage_->buildDrawList(list_);
   java_->draw(list_);
   renderer_->drawFrame(list_, stage_->getVisibleSize());
+  overlay_->draw(
+      renderer_->sdlRenderer(), [this] { return stats_.summary(); }, stage_->getTime());
+  // Counted through the present: an accelerated driver does much of its drawing there.
+  renderer_->present();
   if (options_.stats && running) {
     const gv::Scene* scene = stage_->getRunningScene();
     stats_.add(stage_->getTime(), scene != nullptr ? scene->describe() : "",
                milliseconds(drawStart - tickStart),
                milliseconds(SDL_GetPerformanceCounter() - drawStart));
   }
-  overlay_->draw(
-      renderer_->sdlRenderer(), [this] { return stats_.summary(); }, stage_->getTime());
-  renderer_->present();
 }
 
 // Real time: one frame every interval; a late frame does not try to catch up.

@@ -7,6 +7,9 @@
 #include <random>
 #include <sstream>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "DemoApplication.h"
 #include "HeadlessRun.h"
@@ -76,6 +79,11 @@ bool applyScriptOptions(int argc, char** argv, RunOptions& options, std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // The threads that decode pictures and write shots each hold large buffers for a moment;
+  // one heap for all reuses that memory instead of keeping an arena of it per thread.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   RunOptions options;
   std::string error;
   if (!parseRunOptions(argc, argv, options, error)) {

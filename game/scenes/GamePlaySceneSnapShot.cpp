@@ -23,8 +23,9 @@ gv::Texture* GamePlaySceneSnapShot::loadPhoto(const std::string& path) {
             path.c_str());
     return nullptr;
   }
-  gv::Texture* photo = gv::Texture::createFromFile(path);
-  // Decoded now: the file is read while it is the hotel's picture, and a bad one shows here.
+  // The picture the hotel's capture has just written comes from memory; a file written by
+  // anything else is decoded now, while it is the hotel's picture, and a bad one shows here.
+  gv::Texture* photo = gv::Stage::get().textures().currentImage(path);
   if (photo == nullptr || photo->getPixelsWide() == 0 || photo->getPixelsHigh() == 0 ||
       photo->getSurface() == nullptr) {
     gv::log(kLogTag, "the picture %s cannot be read: the screen stays black, with nothing to save",

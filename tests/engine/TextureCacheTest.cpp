@@ -49,6 +49,11 @@ class TextureCacheTest : public OwnResourcesFixture {
     ASSERT_TRUE(writePng(root + "/misc/blue.png", 2, 2, kBlue));
     std::ofstream(root + "/broken.png") << "not a picture";
   }
+  void SetUp() override {
+    OwnResourcesFixture::SetUp();
+    // Cases start afresh by emptying the cache: nothing is kept aside unless a test says so.
+    cache().setKeptBytes(0);
+  }
   TextureCache& cache() { return Stage::get().textures(); }
 
   // Draws the stage once through a software renderer, as a shot or a window frame would.
@@ -98,8 +103,58 @@ TEST_F(TextureCacheTest, RemoveAllKeepsAShownTextureValid) {
   EXPECT_EQ(sprite->getContentSize(), Size(8, 4));
 
   Texture* reloaded = cache().addImage("red.png");
+  EXPECT_EQ(reloaded, texture) << "still shown: handed out again, not decoded afresh";
+
+  const uint64_t serial = texture->getSerial();
+  sprite->removeFromParent();
+  cache().removeAllTextures();
+  host->step();  // nothing holds the old picture any more
+  reloaded = cache().addImage("red.png");
   ASSERT_NE(reloaded, nullptr);
-  EXPECT_NE(reloaded->getSerial(), texture->getSerial()) << "decoded afresh";
+  EXPECT_NE(reloaded->getSerial(), serial) << "decoded afresh";
+}
+
+TEST_F(TextureCacheTest, PicturesDroppedAtAScreenChangeComeBackWhileTheirFileIsTheSame) {
+  struct Case {
+    const char* name;
+    uint64_t keptBytes;
+    std::function<void()> meanwhile;
+    bool sameTexture;
+    Color4B shows;
+  };
+  const Case cases[] = {
+      {"used again soon", TextureCache::kDefaultKeptBytes, [] {}, true, kRed},
+      {"its file rewritten meanwhile", TextureCache::kDefaultKeptBytes,
+       [this] {
+         // As the downloader and captures write: a new file renamed over the old one.
+         ASSERT_TRUE(writePng(root + "/red.png.new", 8, 4, kBlue));
+         fs::rename(root + "/red.png.new", root + "/red.png");
+       },
+       false, kBlue},
+      {"beyond the bound", 8 * 4 * 4 - 1, [] {}, false, kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writePng(root + "/red.png", 8, 4, kRed));
+    cache().removeAllTextures();
+    cache().setKeptBytes(c.keptBytes);
+    Sprite* sprite = showInTheMiddle("red.png");
+    const uint64_t serial = sprite->getTexture()->getSerial();
+    EXPECT_EQ(sprite->getTexture()->pixelAt(0, 0), kRed);
+    const uint64_t decodesBefore = Texture::decodeCount();
+    sprite->removeFromParent();
+    cache().removeAllTextures();  // the next screen empties the cache
+    host->step();                 // and the last one is gone
+    c.meanwhile();
+    Texture* again = cache().addImage("red.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getSerial() == serial, c.sameTexture);
+    EXPECT_EQ(again->pixelAt(0, 0), c.shows);
+    EXPECT_EQ(Texture::decodeCount(), decodesBefore + (c.sameTexture ? 0 : 1));
+    EXPECT_LE(cache().keptBytes(), c.keptBytes);
+  }
+  cache().setKeptBytes(0);
+  EXPECT_EQ(cache().keptBytes(), 0u);
 }
 
 TEST_F(TextureCacheTest, RemoveUnusedDropsOnlyWhatNobodyShows) {
@@ -456,6 +511,7 @@ TEST_F(TextureCacheTest, ARendererThatFreesUploadedPicturesLeavesTheCopyToThoseT
     EXPECT_TRUE(texture->holdsPixels()) << "a reader's copy is never freed";
     EXPECT_EQ(Texture::decodeCount(), decodesBefore + c.decodes);
     sprite->removeFromParent();
+    host->step();  // the case's picture goes with its sprite
   }
   // A picture made from pixels in memory has no file to decode again.
   SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 32, SDL_PIXELFORMAT_RGBA32);
@@ -578,6 +634,7 @@ TEST_F(TextureCacheTest, PrefetchedPicturesDecodeAheadAndOutliveTheCacheBeingEmp
     EXPECT_EQ(red->getContentSize(), Size(8, 4)) << "sized at once";
     if (window) {
       EXPECT_TRUE(decodedWithinTenSeconds(*red)) << "nobody asked for its pixels";
+      EXPECT_TRUE(decodedWithinTenSeconds(*cache().getTextureForKey("misc/blue.png")));
     } else {
       host->step(5);
       EXPECT_FALSE(red->isDecoded()) << "a headless run decodes only what it needs";

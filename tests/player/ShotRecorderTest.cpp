@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ShotRecorder.h"
 #include "gv/host/HeadlessHost.h"
 #include "gv/node/Scene.h"
+#include "gv/node/Sprite.h"
+#include "gv/render/ScreenCapture.h"
+#include "gv/texture/Texture.h"
 
 namespace {
 
@@ -80,6 +84,50 @@ TEST(ShotRecorderTest, APathHoldingAFolderOrAPipeIsNeverWrittenOver) {
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(shots.count(), 1u);
+}
+
+TEST(ShotRecorderTest, HeadlessShotsAreWrittenAlongsideTheRunAndShareTheirPicturesWithCaptures) {
+  gv::HeadlessHost host;
+  gv::Scene* scene = gv::Scene::create();
+  host.runScene(scene);
+  const std::string picture = host.writableFolder() + "red.png";
+  SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+  ASSERT_EQ(IMG_SavePNG(red, picture.c_str()), 0);
+  SDL_FreeSurface(red);
+  gv::Sprite* sprite = gv::Sprite::create(picture);
+  sprite->setPosition(320, 480);
+  sprite->setScale(40);
+  scene->addChild(sprite);
+
+  ShotRecorder shots(true);
+  shots.setHeadless(true);
+  const uint64_t decodesBefore = gv::Texture::decodeCount();
+  const std::string missing = host.writableFolder() + "no-such-folder/b.png";
+  std::vector<std::string> written;
+  for (int i = 0; i < 5; ++i) written.push_back(host.writableFolder() + std::to_string(i) + ".png");
+  ASSERT_TRUE(shots.shoot(written[0], "0"));
+  bool captured = false;
+  gv::captureScreen("captured.png", [&captured](bool ok, const std::string&) { captured = ok; });
+  for (int frame = 0; frame < 10 && !captured; ++frame) host.step();
+  EXPECT_TRUE(captured);
+  ASSERT_TRUE(shots.shoot(missing, "missing"));
+  for (size_t i = 1; i < written.size(); ++i) ASSERT_TRUE(shots.shoot(written[i], "shot"));
+  const std::vector<ShotRecorder::Failure> failed = shots.finish();
+  ASSERT_EQ(failed.size(), 1u) << "the failed one, and only it";
+  EXPECT_EQ(failed[0].label, "missing");
+  EXPECT_NE(failed[0].problem.find(missing), std::string::npos) << failed[0].problem;
+  for (const std::string& path : written) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_EQ(shots.count(), written.size()) << "a thumbnail of every shot written";
+  EXPECT_EQ(gv::Texture::decodeCount(), decodesBefore + 1) << "decoded once for shots and capture";
+  SDL_Surface* capture = IMG_Load((host.writableFolder() + "captured.png").c_str());
+  ASSERT_NE(capture, nullptr);
+  const auto* middle = static_cast<const Uint8*>(capture->pixels) +
+                       capture->pitch * capture->h / 2 +
+                       capture->format->BytesPerPixel * (capture->w / 2);
+  EXPECT_EQ(middle[0], 255) << "the picture drawn in the capture";
+  SDL_FreeSurface(capture);
+  EXPECT_EQ(host.trace().find("log", "player").size(), 1u) << "the failure logged once";
 }
 
 }  // namespace

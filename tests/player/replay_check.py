@@ -11,6 +11,7 @@ recording is cut after each line from its options line on, as a crash would leav
 each cut must replay (exit 0) to exactly the full replay's events up to the frame of its
 last line.
 """
+import concurrent.futures
 import json
 import os
 import shutil
@@ -83,14 +84,22 @@ def main():
         return
     lines = open(recording).read().splitlines(keepends=True)
     start = next(i for i, line in enumerate(lines) if line.startswith("# options:"))
-    for cut in range(start + 1, len(lines) + 1):
-        path = f"{work}/cut.script"
+
+    def replay_cut(cut):
+        path = f"{work}/cut-{cut}.script"
         with open(path, "w") as out:
             out.writelines(lines[:cut])
-        got = replay(player, path, f"{work}/cut.jsonl", extra)
+        return replay(player, path, f"{work}/cut-{cut}.jsonl", extra)
+
+    # The cuts are independent runs, each with a writable folder of its own: side by side.
+    cuts = range(start + 1, len(lines) + 1)
+    workers = max(1, min(8, int(os.environ.get("GV_JOBS", os.cpu_count() or 1))))
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        replays = list(pool.map(replay_cut, cuts))
+    for cut, got in zip(cuts, replays):
         end = last_frame(lines[:cut])
-        if got != [e for e in full if e[0] <= end]:
-            upto = [e for e in full if e[0] <= end]
+        upto = [e for e in full if e[0] <= end]
+        if got != upto:
             sys.exit(f"cut after line {cut} (frame {end}): {first_difference(got, upto)}")
     print(f"replay equal in {len(full)} events; {len(lines) - start} cuts replay to their line")
 

@@ -94,6 +94,11 @@ for case in "tap @tile9|line 5: @tile9: no node matches" \
   if grep -q '"kind":"shot"' "$work/missing.jsonl"; then fail "a line after '$line' ran"; fi
 done
 
+# Libraries only some runs need are opened when first needed, never at start.
+if LD_TRACE_LOADED_OBJECTS=1 "$player" | grep -E "libSDL2_(mixer|ttf|image)"; then
+  fail "the player loads the mixer, font or image library at start"
+fi
+
 # --stats: the frame times at exit, logic only headless, with the frames over budget named.
 "$player" --headless --demo --script "$work/good.script" --stats >"$work/stats.txt" 2>/dev/null ||
   fail "--stats exited $?"
@@ -101,6 +106,8 @@ grep -q "^frame statistics (logic; nothing drawn headless):" "$work/stats.txt" |
 grep -qE "^  [0-9]+ frames$" "$work/stats.txt" || fail "no frame count: $(cat "$work/stats.txt")"
 grep -qE "^  logic   median [0-9.]+  p99 [0-9.]+  worst [0-9.]+ ms$" "$work/stats.txt" ||
   fail "no logic times: $(cat "$work/stats.txt")"
+grep -qE "^  worst frame: [0-9.]+ s, [0-9.]+ ms in .+$" "$work/stats.txt" ||
+  fail "the worst frame is not named: $(cat "$work/stats.txt")"
 if grep -q "drawing" "$work/stats.txt"; then fail "a headless run draws nothing"; fi
 # Times and counts beyond the documented bounds stop the run with exit 2 and say where.
 mkdir -p "$work/a-folder"

@@ -12,6 +12,7 @@
 #include "gv/render/ScreenCapture.h"
 #include "gv/service/AtomicFile.h"
 #include "gv/service/FileUtils.h"
+#include "gv/texture/Texture.h"
 #include "gv/texture/TextureCache.h"
 
 namespace gv::test {
@@ -199,6 +200,39 @@ TEST_F(ScreenCaptureTest, ASecondCaptureReplacesTheCachedPicture) {
   EXPECT_TRUE(near(second->getTexture()->pixelAt(540, 960), kBlue, 0));
   // The sprite made before keeps the picture it had.
   EXPECT_TRUE(near(first->getTexture()->pixelAt(540, 960), kRed, 0));
+}
+
+TEST_F(ScreenCaptureTest, TheWrittenPictureIsHandedOverWithoutReadingItBack) {
+  Sprite* glass = spriteOf(solidTexture({0, 0, 255, 100}, 64, 96), {200, 300});
+  glass->setScale(3);
+  glass->setRotation(20);
+  layer->addChild(glass);
+  const std::string path = host->writableFolder() + "handed.png";
+  ASSERT_TRUE(capture("handed.png").value_or(Outcome{}).succeeded);
+  const uint64_t decodesBefore = Texture::decodeCount();
+  Texture* shown = Sprite::create(path)->getTexture();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(Stage::get().textures().currentImage(path), shown);
+  SurfacePtr file(IMG_Load(path.c_str()));
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(shown->getContentSize(), Size(float(file->w), float(file->h)));
+  int differing = 0;
+  for (int y = 0; y < file->h; ++y) {
+    for (int x = 0; x < file->w; ++x)
+      differing += shown->pixelAt(x, y) != pixelAt(file.get(), x, y);
+  }
+  EXPECT_EQ(differing, 0) << "the pixels the file decodes to";
+  EXPECT_EQ(Texture::decodeCount(), decodesBefore) << "read from memory, not from disk";
+
+  // Rewritten by anything but a capture, the file is read again.
+  SurfacePtr green(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32));
+  SDL_FillRect(green.get(), nullptr, SDL_MapRGBA(green->format, 0, 255, 0, 255));
+  ASSERT_EQ(IMG_SavePNG(green.get(), (path + ".new").c_str()), 0);
+  fs::rename(path + ".new", path);
+  Texture* rewritten = Stage::get().textures().currentImage(path);
+  ASSERT_NE(rewritten, nullptr);
+  EXPECT_EQ(rewritten->getContentSize(), Size(4, 4));
+  EXPECT_EQ(rewritten->pixelAt(1, 1), kGreen);
 }
 
 }  // namespace

@@ -34,23 +34,33 @@ struct Band {
   bool ok = false;
 };
 
-// Each row: filter "up" (the byte minus the one above it), RGB without the alpha byte.
+// Each row: filter "up" (the byte minus the one above it), RGB without the alpha byte,
+// whose bytes a pixel holds at `red`, 1 and `blue`.
+template <int red, int blue>
+void filterRows(const SDL_Surface& picture, const Band& band, unsigned char* out) {
+  const auto* pixels = static_cast<const unsigned char*>(picture.pixels);
+  for (int y = band.firstRow; y < band.endRow; ++y) {
+    const unsigned char* row = pixels + ptrdiff_t(y) * picture.pitch;
+    const unsigned char* above = y > 0 ? row - picture.pitch : nullptr;
+    *out++ = PNG_FILTER_VALUE_UP;
+    for (int x = 0; x < picture.w; ++x) {
+      const unsigned char* p = row + 4 * x;
+      const unsigned char* q = above != nullptr ? above + 4 * x : nullptr;
+      *out++ = static_cast<unsigned char>(p[red] - (q != nullptr ? q[red] : 0));
+      *out++ = static_cast<unsigned char>(p[1] - (q != nullptr ? q[1] : 0));
+      *out++ = static_cast<unsigned char>(p[blue] - (q != nullptr ? q[blue] : 0));
+    }
+  }
+}
+
 void deflateBand(const SDL_Surface& rgba, Band& band, bool last) {
   const int width = rgba.w;
   const size_t rowBytes = 1 + size_t(width) * 3;
   std::vector<unsigned char> raw(rowBytes * size_t(band.endRow - band.firstRow));
-  const auto* pixels = static_cast<const unsigned char*>(rgba.pixels);
-  unsigned char* out = raw.data();
-  for (int y = band.firstRow; y < band.endRow; ++y) {
-    const unsigned char* row = pixels + ptrdiff_t(y) * rgba.pitch;
-    const unsigned char* above = y > 0 ? row - rgba.pitch : nullptr;
-    *out++ = PNG_FILTER_VALUE_UP;
-    for (int x = 0; x < width; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        const unsigned char up = above != nullptr ? above[4 * x + c] : 0;
-        *out++ = static_cast<unsigned char>(row[4 * x + c] - up);
-      }
-    }
+  if (rgba.format->format == SDL_PIXELFORMAT_ARGB8888) {
+    filterRows<2, 0>(rgba, band, raw.data());  // blue, green, red, alpha in memory
+  } else {
+    filterRows<0, 2>(rgba, band, raw.data());
   }
   band.rawBytes = uLong(raw.size());
   band.adler = adler32(adler32(0, nullptr, 0), raw.data(), uInt(raw.size()));
@@ -153,8 +163,9 @@ bool encode(const SDL_Surface& rgba, const std::vector<unsigned char>& zlibData,
 }  // namespace
 
 bool writePng(const SDL_Surface& rgba, std::FILE* file, std::string& error) {
-  if (rgba.format == nullptr || rgba.format->format != SDL_PIXELFORMAT_RGBA32) {
-    error = "the picture is not RGBA32";
+  if (rgba.format == nullptr || (rgba.format->format != SDL_PIXELFORMAT_RGBA32 &&
+                                 rgba.format->format != SDL_PIXELFORMAT_ARGB8888)) {
+    error = "the picture is neither RGBA32 nor ARGB8888";
     return false;
   }
   if (rgba.w <= 0 || rgba.h <= 0) {

@@ -10,8 +10,8 @@ struct SDL_Surface;
 
 namespace gv {
 
-// `rgba` holds RGBA32 pixels of an opaque picture; the file is RGB. False, with libpng's
-// reason in `error`, when writing fails.
+// `rgba` holds RGBA32 or ARGB8888 pixels of an opaque picture; the file is RGB. False, with
+// libpng's reason in `error`, when writing fails.
 bool writePng(const SDL_Surface& rgba, std::FILE* file, std::string& error);
 
 }  // namespace gv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "gv/render/DrawList.h"
@@ -13,16 +14,20 @@ namespace gv {
 
 namespace {
 
-// RGBA32 pixels, every alpha 255.
-bool isOpaque(const SDL_Surface& surface) {
-  if (surface.format == nullptr || surface.format->format != SDL_PIXELFORMAT_RGBA32) return false;
-  for (int y = 0; y < surface.h; ++y) {
-    const auto* pixel = static_cast<const Uint8*>(surface.pixels) + ptrdiff_t(y) * surface.pitch;
-    for (int x = 0; x < surface.w; ++x, pixel += 4) {
-      if (pixel[3] != 255) return false;
-    }
+// A copy in the same format, its rows copied as they are into memory nobody zero-fills.
+SurfacePtr copyOf(const SDL_Surface& surface) {
+  const size_t bytes = size_t(surface.pitch) * size_t(surface.h);
+  void* pixels = SDL_malloc(bytes);
+  if (pixels == nullptr) return nullptr;
+  std::memcpy(pixels, surface.pixels, bytes);
+  SurfacePtr copy(SDL_CreateRGBSurfaceWithFormatFrom(pixels, surface.w, surface.h, 32,
+                                                     surface.pitch, surface.format->format));
+  if (!copy) {
+    SDL_free(pixels);
+    return nullptr;
   }
-  return true;
+  copy->flags &= ~Uint32(SDL_PREALLOC);  // the copy frees its rows with SDL_free
+  return copy;
 }
 
 SurfacePtr newRgbaSurface(int width, int height) {
@@ -119,12 +124,14 @@ SurfacePtr Renderer::readPixels() {
   return picture;
 }
 
+SurfacePtr Renderer::copyOfTarget() const { return target_ ? copyOf(*target_) : nullptr; }
+
 SurfacePtr Renderer::renderToSurface(const DrawList& list, Size design, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   if (target_ && previous == nullptr && target_->w == width && target_->h == height) {
     drawFrame(list, design);
-    return SurfacePtr(SDL_ConvertSurfaceFormat(target_.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    return copyOfTarget();
   }
   // Anything else draws on a canvas of its own so the window's frame stays as it was.
   SDL_Texture* canvas =
@@ -180,7 +187,8 @@ void Renderer::draw(const DrawList& list, Size design, int width, int height) {
     ++geometryCalls_;
   };
   // Checked before a texture is looked at, so a picture that cannot show is never decoded
-  // or uploaded; the pictures this renderer has no copy of yet are decoded side by side.
+  // or uploaded; the pictures this renderer has no copy of yet are decoded side by side and
+  // uploaded as they come.
   std::erase_if(order_, [&](uint32_t index) {
     return !canShow(commands[index], &source[commands[index].firstVertex], mapping, width, height);
   });
@@ -191,7 +199,7 @@ void Renderer::draw(const DrawList& list, Size design, int width, int height) {
       fresh_.push_back(texture);
     }
   }
-  Texture::decodeTogether(fresh_);
+  Texture::decodeTogether(fresh_, [this](const Texture& texture) { gpuCopy(texture); });
 
   for (uint32_t index : order_) {
     const DrawCommand& command = commands[index];
@@ -343,7 +351,7 @@ const Renderer::GpuTexture& Renderer::gpuCopy(const Texture& texture) {
     log("render", "cannot upload %s: %s", texture.getKey().c_str(), SDL_GetError());
   } else {
     SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeLinear);
-    copy.opaque = isOpaque(*surface);
+    copy.opaque = texture.isOpaque();
     if (freesUploadedPixels_) texture.releaseUploadedPixels();
   }
   // A failed upload is remembered too, so it is reported once and not retried every frame.

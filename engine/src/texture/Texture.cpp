@@ -15,10 +15,12 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/WorkerThreads.h"
+#include "gv/base/LoadedLibrary.h"
 #include "gv/service/Log.h"
 #include "gv/texture/PictureCheck.h"
 
@@ -116,6 +118,7 @@ bool tooLarge(uint64_t width, uint64_t height) {
 struct PngRead {
   char message[256] = {};
   unsigned char* pixels = nullptr;  // outside the setjmp frame, so a failure can still free it
+  bool hasAlpha = true;             // an alpha channel or a transparent colour
 };
 
 [[noreturn]] void onPngError(png_structp png, png_const_charp message) {
@@ -148,6 +151,8 @@ bool readPng(std::FILE* file, PngRead& read, int& width, int& height) {
   png_init_io(png, file);
   png_set_user_limits(png, Texture::kMaxSide, Texture::kMaxSide);
   png_read_info(png, info);
+  read.hasAlpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                  png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   png_set_expand(png);  // palettes and grey below 8 bits to 8 bits, tRNS to alpha
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
@@ -172,7 +177,7 @@ bool readPng(std::FILE* file, PngRead& read, int& width, int& height) {
 // The RGBA32 pixels of the PNG at `fullPath`, or null with the reason in `failure`. It was
 // sized from its header, and its pixels must come to that size: it was laid out so.
 SDL_Surface* decodePng(const std::string& fullPath, int expectedWidth, int expectedHeight,
-                       std::string& failure) {
+                       std::string& failure, bool& hasAlpha) {
   ++decodes;
   char line[512];
   std::FILE* file = std::fopen(fullPath.c_str(), "rb");
@@ -186,6 +191,7 @@ SDL_Surface* decodePng(const std::string& fullPath, int expectedWidth, int expec
   int width = 0, height = 0;
   const bool whole = readPng(file, read, width, height);
   std::fclose(file);
+  hasAlpha = read.hasAlpha;
   if (!whole) {
     std::snprintf(line, sizeof line, "cannot decode %s: %s", fullPath.c_str(), read.message);
   } else if (width != expectedWidth || height != expectedHeight) {
@@ -204,12 +210,35 @@ SDL_Surface* decodePng(const std::string& fullPath, int expectedWidth, int expec
   return nullptr;
 }
 
+// The image library's loader. With GV_LOAD_ON_USE the library is opened by the first
+// picture that is no PNG, so the runs that show only PNGs (every run of the game) never
+// load it, nor the decoders it brings. Null, with the reason in `why`, when it is missing.
+decltype(&IMG_Load) imageLoader(std::string& why) {
+#if GV_LOAD_ON_USE
+  static LoadedLibrary library("libSDL2_image-2.0.so.0");
+  static const auto load = library.function<decltype(&IMG_Load)>("IMG_Load");
+  if (load == nullptr) why = library.error();
+  return load;
+#else
+  (void)why;
+  return &IMG_Load;
+#endif
+}
+
 // Any other picture the image library reads, converted to RGBA32; null with the reason in
 // `failure`.
 SDL_Surface* decodeOther(const std::string& fullPath, std::string& failure) {
   ++decodes;
   char line[512];
-  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+  std::string why;
+  const auto load = imageLoader(why);
+  if (load == nullptr) {
+    std::snprintf(line, sizeof line, "cannot decode %s: no image library: %s", fullPath.c_str(),
+                  why.c_str());
+    failure = line;
+    return nullptr;
+  }
+  SDL_Surface* loaded = load(fullPath.c_str());
   if (loaded == nullptr) {
     std::snprintf(line, sizeof line, "cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
     failure = line;
@@ -231,7 +260,27 @@ SDL_Surface* decodeOther(const std::string& fullPath, std::string& failure) {
   return nullptr;
 }
 
+// RGBA32 pixels, every alpha 255.
+bool allOpaque(const SDL_Surface& surface) {
+  for (int y = 0; y < surface.h; ++y) {
+    const auto* pixel = static_cast<const Uint8*>(surface.pixels) + ptrdiff_t(y) * surface.pitch;
+    for (int x = 0; x < surface.w; ++x, pixel += 4) {
+      if (pixel[3] != 255) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool Texture::isOpaque() const {
+  SDL_Surface* surface = pixelsForUpload();
+  std::lock_guard<std::mutex> lock(pixelsMutex_);
+  if (opacity_ == Opacity::Unknown && surface != nullptr) {
+    opacity_ = allOpaque(*surface) ? Opacity::Opaque : Opacity::Translucent;
+  }
+  return opacity_ == Opacity::Opaque;
+}
 
 uint64_t Texture::decodeCount() { return decodes.load(); }
 
@@ -271,7 +320,12 @@ SDL_Surface* Texture::decode() const {
   std::lock_guard<std::mutex> lock(pixelsMutex_);
   // A failure is for good: the file is not read again.
   if (surface_ == nullptr && failure_.empty() && fromFile_) {
-    surface_ = decodePng(key_, width_, height_, failure_);
+    bool hasAlpha = true;
+    surface_ = decodePng(key_, width_, height_, failure_, hasAlpha);
+    // Worked out here, on whichever thread decodes, so a renderer need not scan the pixels.
+    if (surface_ != nullptr && opacity_ == Opacity::Unknown) {
+      opacity_ = !hasAlpha || allOpaque(*surface_) ? Opacity::Opaque : Opacity::Translucent;
+    }
     decoded_.store(true, std::memory_order_release);
   }
   return surface_;
@@ -355,29 +409,57 @@ void Texture::decodeAheadWorker() {
   }
 }
 
-void Texture::decodeTogether(const std::vector<const Texture*>& textures) {
-  std::vector<const Texture*> pending;
+void Texture::decodeTogether(const std::vector<const Texture*>& textures,
+                             const std::function<void(const Texture&)>& ready) {
+  std::vector<const Texture*> work;
+  std::unordered_set<const Texture*> seen;
   for (const Texture* texture : textures) {
-    if (texture->fromFile_ && !texture->holdsPixels()) pending.push_back(texture);
+    if (!seen.insert(texture).second) continue;
+    if (texture->fromFile_ && !texture->holdsPixels()) {
+      work.push_back(texture);
+    } else if (texture->holdsPixels()) {
+      ready(*texture);
+    }
   }
-  std::sort(pending.begin(), pending.end());
-  pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
-  // One picture, or no threads to share them with (the page): each is decoded where it is drawn.
-  if (!kWorkerThreads || pending.size() < 2) return;
+  // One picture, or no threads to share them with (the page): each is decoded where it is
+  // drawn.
+  if (!kWorkerThreads || work.size() < 2) return;
+  // The largest first: the frame waits for the longest decode.
+  std::stable_sort(work.begin(), work.end(), [](const Texture* a, const Texture* b) {
+    return int64_t(a->width_) * a->height_ > int64_t(b->width_) * b->height_;
+  });
+  std::mutex mutex;
+  std::condition_variable decoded;
+  std::vector<const Texture*> finished;  // under mutex
   std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t i = next++; i < pending.size(); i = next++) pending[i]->decode();
+  const auto decodeSome = [&] {
+    for (size_t k = next++; k < work.size(); k = next++) {
+      work[k]->decode();
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished.push_back(work[k]);
+      }
+      decoded.notify_all();
+    }
+    SDL_TLSCleanup();  // a failed decode's message is kept per thread
   };
-  const size_t helpers = std::min<size_t>(pending.size(), kDecodeThreads) - 1;
   std::vector<std::thread> threads;
+  const size_t helpers = std::min<size_t>(work.size(), kDecodeThreads);
   threads.reserve(helpers);
-  for (size_t i = 0; i < helpers; ++i) {
-    threads.emplace_back([&work] {
-      work();
-      SDL_TLSCleanup();  // a failed decode's message is kept per thread
-    });
+  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(decodeSome);
+  // The caller takes each as soon as it is there, while the rest still decode.
+  for (size_t taken = 0; taken < work.size();) {
+    std::vector<const Texture*> batch;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      decoded.wait(lock, [&] { return finished.size() > taken; });
+      batch.assign(finished.begin() + ptrdiff_t(taken), finished.end());
+    }
+    taken += batch.size();
+    for (const Texture* texture : batch) {
+      if (texture->holdsPixels()) ready(*texture);
+    }
   }
-  work();
   for (std::thread& thread : threads) thread.join();
 }
 

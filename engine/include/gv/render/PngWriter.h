@@ -1,4 +1,4 @@
-// Saves an RGBA32 picture as a PNG file, tuned for speed over size, through a temporary
+// Saves an RGBA32 or ARGB8888 picture as a PNG file, tuned for speed over size, through a temporary
 // file beside it and a rename, so a reader never finds half a picture under the name.
 // Shots, contact sheets and tools use it; screen captures write the same way.
 #pragma once

@@ -57,12 +57,15 @@ class Renderer {
   // What drawFrame left on the output, as an RGBA32 surface; null on failure.
   SurfacePtr readPixels();
   // Draws `list` off screen at width × height and returns the picture as RGBA32, leaving
-  // the output's own picture alone; null on failure.
+  // the output's own picture alone; null on failure. A software renderer whose own target
+  // has that size draws there and returns a copy of it as it is, ARGB8888.
   SurfacePtr renderToSurface(const DrawList& list, Size design, int width, int height);
 
   // The picture a software renderer draws into (complete after drawFrame); null for a
   // window's renderer.
   SDL_Surface* targetSurface() const { return target_.get(); }
+  // A copy of that picture as it is (ARGB8888); null for a window's renderer or on failure.
+  SurfacePtr copyOfTarget() const;
   size_t cachedTextureCount() const { return gpuTextures_.size(); }
   // Whether a picture's CPU copy is freed once this renderer holds its own (see
   // Texture::releaseUploadedPixels). On for a window's renderer; off for a software one,

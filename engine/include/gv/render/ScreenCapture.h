@@ -4,9 +4,13 @@
 // the writable folder. Recorded in the trace as kind "capture" (the file name; "ok" or
 // "failed").
 //
-// The completion runs on the main thread on a later frame, never inside the call. A write
-// that fails leaves any earlier file of that name as it was; a write that succeeds drops
-// the texture cache's copy of the old picture so new sprites show the new one.
+// The completion runs on the main thread on a later frame, never inside the call: headless,
+// on the frame after the one that drew the picture (the host lets the writer finish between
+// the two, as it does network work); in a window, on the first frame after the writer is
+// done, so no frame waits for it. A write
+// that fails leaves any earlier file of that name as it was; a write that succeeds puts the
+// picture it wrote in the texture cache under the file's full path (replacing the old one),
+// so new sprites show the new picture without reading it back from disk.
 #pragma once
 
 #include <functional>

@@ -50,6 +50,9 @@ class Texture : public Ref {
   // reader has asked for it or it could not be decoded again (a picture made from a
   // surface). A later upload (another renderer) decodes the file again.
   void releaseUploadedPixels() const;
+  // Whether every pixel's alpha is 255 (false when it could not be decoded). Worked out
+  // where the pixels are decoded, so a renderer need not scan them; decodes if needed.
+  bool isOpaque() const;
   // Picture files decoded in this process so far, successful or not.
   static uint64_t decodeCount();
   // While anything holds it on (a window's renderer, which draws every frame), a PNG made
@@ -61,12 +64,14 @@ class Texture : public Ref {
   // Queues this picture for the background threads, if decoding ahead is on and it was
   // never decoded (a TexturePrefetch of a picture made before a window existed).
   void decodeAhead() const;
-  // Decodes those of `textures` whose pixels are not in memory side by side, on up to
-  // kDecodeThreads threads, the calling one among them; failures are logged, as ever, by
-  // the first one to need the pixels. For a frame that shows several new pictures at once:
-  // what it shows is the same as with one decode after the other.
+  // Decodes those of `textures` whose pixels are not in memory side by side on up to
+  // kDecodeThreads other threads, the largest first, and hands each picture whose pixels
+  // are there once to `ready` on the calling thread as soon as it has them: a renderer
+  // uploads one while the rest still decode. A picture that did not decode is not handed
+  // over; the first one to need it logs the failure, as ever, in the order it needs it.
   static constexpr size_t kDecodeThreads = 8;
-  static void decodeTogether(const std::vector<const Texture*>& textures);
+  static void decodeTogether(const std::vector<const Texture*>& textures,
+                             const std::function<void(const Texture&)>& ready);
   // Unique for the life of the process; renderers key their GPU copies by it.
   uint64_t getSerial() const { return serial_; }
 
@@ -90,8 +95,10 @@ class Texture : public Ref {
   mutable std::string failure_;             // set once, under pixelsMutex_
   mutable std::atomic<bool> failureLogged_{false};
   mutable std::atomic<bool> read_{false};  // a reader asked: the CPU copy stays
-  bool fromFile_ = false;                  // its pixels can be decoded again
-  std::string key_;                        // the full path for a picture from a file
+  enum class Opacity : uint8_t { Unknown, Opaque, Translucent };
+  mutable Opacity opacity_ = Opacity::Unknown;  // under pixelsMutex_
+  bool fromFile_ = false;                       // its pixels can be decoded again
+  std::string key_;                             // the full path for a picture from a file
   int width_ = 0;
   int height_ = 0;
   uint64_t serial_ = 0;
