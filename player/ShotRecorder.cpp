@@ -138,7 +138,7 @@ std::string ShotRecorder::write(const std::string& path, const std::string& labe
                                 const SDL_Surface& picture) {
   std::string error;
   if (!gv::savePng(picture, path, error)) {
-    const std::string problem = path + ": " + error;
+    std::string problem = path + ": " + error;
     if (!headless_) gv::log("player", "cannot write shot %s", problem.c_str());
     return problem;
   }

@@ -44,8 +44,8 @@ void filterRows(const SDL_Surface& picture, const Band& band, unsigned char* out
     const unsigned char* above = y > 0 ? row - picture.pitch : nullptr;
     *out++ = PNG_FILTER_VALUE_UP;
     for (int x = 0; x < picture.w; ++x) {
-      const unsigned char* p = row + 4 * x;
-      const unsigned char* q = above != nullptr ? above + 4 * x : nullptr;
+      const unsigned char* p = row + ptrdiff_t(4) * x;
+      const unsigned char* q = above != nullptr ? above + ptrdiff_t(4) * x : nullptr;
       *out++ = static_cast<unsigned char>(p[red] - (q != nullptr ? q[red] : 0));
       *out++ = static_cast<unsigned char>(p[1] - (q != nullptr ? q[1] : 0));
       *out++ = static_cast<unsigned char>(p[blue] - (q != nullptr ? q[blue] : 0));
