@@ -400,8 +400,9 @@ TEST_F(TextureCacheTest, EveryKindOfPngDecodesToTheImageLibrarysPixels) {
     ASSERT_EQ(texture->getPixelsHigh(), expected->h);
     for (int y = 0; y < expected->h; ++y) {
       for (int x = 0; x < expected->w; ++x) {
-        const auto* p = static_cast<const Uint8*>(expected->pixels) + y * expected->pitch + x * 4;
-        EXPECT_EQ(texture->pixelAt(x, y), Color4B(p[0], p[1], p[2], p[3])) << x << ", " << y;
+        const auto* p = static_cast<const Uint8*>(expected->pixels) +
+                        ptrdiff_t(y) * expected->pitch + ptrdiff_t(x) * 4;
+        EXPECT_EQ(texture->pixelAt(x, y), (Color4B{p[0], p[1], p[2], p[3]})) << x << ", " << y;
       }
     }
     SDL_FreeSurface(expected);

@@ -105,6 +105,7 @@ TEST(ShotRecorderTest, HeadlessShotsAreWrittenAlongsideTheRunAndShareTheirPictur
   const uint64_t decodesBefore = gv::Texture::decodeCount();
   const std::string missing = host.writableFolder() + "no-such-folder/b.png";
   std::vector<std::string> written;
+  written.reserve(5);
   for (int i = 0; i < 5; ++i) written.push_back(host.writableFolder() + std::to_string(i) + ".png");
   ASSERT_TRUE(shots.shoot(written[0], "0"));
   bool captured = false;
@@ -123,8 +124,8 @@ TEST(ShotRecorderTest, HeadlessShotsAreWrittenAlongsideTheRunAndShareTheirPictur
   SDL_Surface* capture = IMG_Load((host.writableFolder() + "captured.png").c_str());
   ASSERT_NE(capture, nullptr);
   const auto* middle = static_cast<const Uint8*>(capture->pixels) +
-                       capture->pitch * capture->h / 2 +
-                       capture->format->BytesPerPixel * (capture->w / 2);
+                       ptrdiff_t(capture->pitch) * capture->h / 2 +
+                       ptrdiff_t(capture->format->BytesPerPixel) * (capture->w / 2);
   EXPECT_EQ(middle[0], 255) << "the picture drawn in the capture";
   SDL_FreeSurface(capture);
   EXPECT_EQ(host.trace().find("log", "player").size(), 1u) << "the failure logged once";
