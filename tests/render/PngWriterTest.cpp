@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "TempFolder.h"
 #include "gv/render/PngWriter.h"
+#include "gv/service/AtomicFile.h"
 
 namespace gv::test {
 namespace {
@@ -72,6 +74,35 @@ TEST(PngWriter, EveryPixelReadsBackWhateverThePicturesShape) {
     }
     EXPECT_EQ(wrong, 0) << "first wrong row: " << wrong - 1;
   }
+}
+
+// A shot or a sheet lands whole or not at all, and never over something that is not a file.
+TEST(PngWriter, WritesWholeOrNothingAndNeverOverAPipeOrAFolder) {
+  const TempFolder folder("gv-png");
+  const Surface picture = pattern(64, 64);
+  std::string error;
+
+  const std::string pipe = (folder / "pipe.png").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(savePng(*picture, pipe, error));
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << "the pipe was replaced";
+
+  const std::string shelf = (folder / "shelf.png").string();
+  std::filesystem::create_directory(shelf);
+  EXPECT_FALSE(savePng(*picture, shelf, error));
+  EXPECT_TRUE(std::filesystem::is_directory(shelf));
+
+  const std::string full = (folder / "full.png").string();
+  AtomicFile::simulateSpaceLeft(100);
+  EXPECT_FALSE(savePng(*picture, full, error));
+  AtomicFile::simulateSpaceLeft(std::nullopt);
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(std::filesystem::exists(full)) << "half a picture under the name";
+  size_t left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    left += entry.path().filename().string().find(".tmp-") != std::string::npos;
+  }
+  EXPECT_EQ(left, 0u) << "a temporary file was left";
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -187,6 +190,25 @@ bool writePng(const SDL_Surface& rgba, std::FILE* file, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool encodePng(const SDL_Surface& rgba, std::string& bytes, std::string& error) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* memory = ::open_memstream(&buffer, &size);
+  if (memory == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = writePng(rgba, memory, error);
+  if (!ok && error.empty()) error = "cannot encode the picture";
+  if (std::fclose(memory) != 0 && ok) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  if (ok) bytes.assign(buffer, size);
+  std::free(buffer);
+  return ok;
 }
 
 }  // namespace gv

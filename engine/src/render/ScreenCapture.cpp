@@ -102,15 +102,9 @@ SurfacePtr opaqueRgba(const SDL_Surface& picture) {
 
 // The picture encoded in memory, then written whole to the job's temporary file.
 std::string encodeAndWrite(const SDL_Surface& picture, AtomicFile& file) {
-  char* bytes = nullptr;
-  size_t size = 0;
-  std::FILE* memory = ::open_memstream(&bytes, &size);
-  if (memory == nullptr) return std::strerror(errno);
+  std::string bytes;
   std::string error;
-  if (!writePng(picture, memory, error) && error.empty()) error = "cannot encode the picture";
-  if (std::fclose(memory) != 0 && error.empty()) error = std::strerror(errno);
-  if (error.empty() && !file.write(std::string_view(bytes, size))) error = file.error();
-  std::free(bytes);
+  if (encodePng(picture, bytes, error) && !file.write(bytes)) error = file.error();
   return error;
 }
 

@@ -1,5 +1,6 @@
-// Saves an RGBA32 or ARGB8888 picture as a PNG file, tuned for speed over size, through a temporary
-// file beside it and a rename, so a reader never finds half a picture under the name.
+// Saves an RGBA32 or ARGB8888 picture as a PNG file, tuned for speed over size, landed whole
+// through AtomicFile, so a reader never finds half a picture under the name and nothing is
+// ever renamed over a device, a pipe or a folder.
 // Shots, contact sheets and tools use it; screen captures write the same way.
 #pragma once
 
