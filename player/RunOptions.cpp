@@ -127,7 +127,7 @@ bool setGallery(const char* value, RunOptions& options, std::string&) {
 
 enum class Where { Both, HeadlessOnly };
 
-struct OptionSpec {
+struct Option {
   const char* name;
   const char* value;  // the value's name in the usage; null: a flag
   const char* help;   // lines of the usage; null: not listed
@@ -135,7 +135,7 @@ struct OptionSpec {
   Where where = Where::Both;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr Option kOptions[] = {
     {"--headless", nullptr, "no window: the virtual clock, as fast as the machine goes",
      setFlag<&RunOptions::headless>},
     {"--start", "SCREEN", "the first screen by class name (e.g. GamePlaySceneProposal)",
@@ -195,9 +195,9 @@ constexpr OptionSpec kOptions[] = {
     {"-h", nullptr, nullptr, setFlag<&RunOptions::help>},
 };
 
-const OptionSpec* findOption(const std::string& name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (name == spec.name) return &spec;
+const Option* findOption(const std::string& name) {
+  for (const Option& option : kOptions) {
+    if (name == option.name) return &option;
   }
   return nullptr;
 }
@@ -209,17 +209,17 @@ std::string runOptionsUsage() {
       "usage: gv_player [OPTION]...\n"
       "Plays GlimmerVeil in a window, or headless on a virtual clock with a script.\n";
   constexpr size_t kColumn = 18;
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.help == nullptr) continue;
-    std::string name = spec.name;
-    if (spec.value != nullptr) name += std::string(" ") + spec.value;
+  for (const Option& option : kOptions) {
+    if (option.help == nullptr) continue;
+    std::string name = option.name;
+    if (option.value != nullptr) name += std::string(" ") + option.value;
     name.resize(std::max(name.size(), kColumn), ' ');
     usage += "  " + name + " ";
-    for (const char* line = spec.help; *line != '\0';) {
+    for (const char* line = option.help; *line != '\0';) {
       const char* end = std::strchr(line, '\n');
       if (end == nullptr) end = line + std::strlen(line);
-      if (line != spec.help) usage += std::string(kColumn + 3, ' ');
-      if (line == spec.help && spec.where == Where::HeadlessOnly) usage += "headless: ";
+      if (line != option.help) usage += std::string(kColumn + 3, ' ');
+      if (line == option.help && option.where == Where::HeadlessOnly) usage += "headless: ";
       usage.append(line, end).push_back('\n');
       line = *end == '\n' ? end + 1 : end;
     }
@@ -230,19 +230,19 @@ std::string runOptionsUsage() {
 bool parseRunOptions(int argc, char** argv, RunOptions& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const OptionSpec* spec = findOption(arg);
-    if (spec == nullptr) {
+    const Option* option = findOption(arg);
+    if (option == nullptr) {
       error = "unknown option " + arg;
       return false;
     }
-    if (spec->value != nullptr && i + 1 >= argc) {
+    if (option->value != nullptr && i + 1 >= argc) {
       error = arg + " needs a value";
       return false;
     }
-    const char* value = spec->value != nullptr ? argv[++i] : nullptr;
-    if (spec->where == Where::HeadlessOnly && options.headlessOnly.empty())
+    const char* value = option->value != nullptr ? argv[++i] : nullptr;
+    if (option->where == Where::HeadlessOnly && options.headlessOnly.empty())
       options.headlessOnly = arg;
-    if (!spec->apply(value, options, error)) {
+    if (!option->apply(value, options, error)) {
       error.insert(0, arg + ": ");
       return false;
     }
